@@ -1,0 +1,32 @@
+#pragma once
+
+#include "runtime/view_controller.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+namespace Ui {
+class MainHostWindow;
+}
+
+// The one window of the program. Its menu, title and initial frame come from
+// main_host_window.ui; its content is App's root view.
+class MainHostWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Loads App from `appLibraryPath` (by default the App beside the program).
+    explicit MainHostWindow(const QString& appLibraryPath = runtime::ViewController::defaultAppLibraryPath(),
+                            QWidget* parent = nullptr);
+    ~MainHostWindow() override;
+
+    runtime::ViewController* viewController() const { return m_viewController; }
+
+private:
+    // Runs once the interface file is loaded: starts the engine, puts its view
+    // in the window without giving up the window's frame, registers the plug-ins.
+    void awakeFromNib(const QString& appLibraryPath);
+    void showAbout();
+
+    std::unique_ptr<Ui::MainHostWindow> m_ui;
+    QPointer<runtime::ViewController> m_viewController;
+};

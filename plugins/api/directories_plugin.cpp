@@ -1,0 +1,3 @@
+#include "plugins/api/directories_plugin.h"
+
+DirectoriesPlugin::~DirectoriesPlugin() = default;

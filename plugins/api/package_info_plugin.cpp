@@ -1,0 +1,3 @@
+#include "plugins/api/package_info_plugin.h"
+
+PackageInfoPlugin::~PackageInfoPlugin() = default;

@@ -1,0 +1,3 @@
+#include "plugins/api/url_opener_plugin.h"
+
+UrlOpenerPlugin::~UrlOpenerPlugin() = default;

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages quillhub needs to build, run and test.
+# Does nothing when they are all present. Pass --extras for the tools the
+# benchmarks and fuzzers use as well (LibreOffice, clang's sanitizer runtime).
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config git
+  # Qt 6 and friends
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev qt6-connectivity-dev
+  qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin qt6-speech-flite-plugin
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev
+  qcoro-qt6-dev nlohmann-json3-dev
+  # tests: readers of our documents, private buses, a real window, real voices
+  poppler-utils unrtf dbus python3-dbus python3-gi
+  xvfb xauth at-spi2-core dbus-x11 python3-pyatspi imagemagick
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  # benchmarks
+  libbenchmark-dev
+)
+if [[ "${1:-}" == "--extras" ]]; then
+  packages+=(libreoffice-writer-nogui clang libclang-rt-14-dev librsvg2-bin hyperfine)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,3 @@
+#include "ui/localization/localization_delegate.h"
+
+LocalizationDelegate::~LocalizationDelegate() = default;

@@ -1,0 +1,17 @@
+// App's entry point: the engine loads this library and calls quillhub_app_main.
+
+#include "runtime/engine.h"
+#include "ui/app_export.h"
+#include "ui/app_runtime.h"
+#include "ui/my_app.h"
+#include "ui/utils/logger_utils.h"
+
+#include <QCoreApplication>
+
+extern "C" APP_EXPORT void quillhub_app_main(runtime::Engine* engine)
+{
+    AppRuntime::attach(engine);
+    // Lines logged just before the event loop ends still reach their file.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, engine, [] { LoggerUtils::flush(); });
+    engine->runApp(new MyApp);
+}

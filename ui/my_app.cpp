@@ -1,0 +1,98 @@
+#include "ui/my_app.h"
+
+#include "ui/localization/qt_localization_delegate.h"
+#include "ui/provider/app_scope.h"
+#include "ui/provider/language_provider.h"
+#include "ui/theme/theme.h"
+#include "ui/utils/logger_utils.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/page.h"
+#include "ui/widgets/toast_overlay.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+namespace {
+
+// Asked in this order whenever the interface locale settles.
+std::vector<std::unique_ptr<LocalizationDelegate>> makeLocalizationDelegates()
+{
+    std::vector<std::unique_ptr<LocalizationDelegate>> delegates;
+    delegates.push_back(std::make_unique<QtLocalizationDelegate>());
+    return delegates;
+}
+
+} // namespace
+
+MyApp::MyApp(PageFactory firstPage, QWidget* parent)
+    : QWidget(parent)
+    , m_scope(new AppScope(this))
+    , m_navigator(new Navigator(this))
+    , m_toasts(nullptr)
+    , m_delegates(makeLocalizationDelegates())
+    , m_locale(QLocale::English)
+{
+    setObjectName(QStringLiteral("MyApp"));
+    setWindowTitle(title());
+    QApplication::setPalette(Theme::palette());
+    setStyleSheet(Theme::styleSheet());
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+    m_toasts = new ToastOverlay(this);
+
+    connect(&m_scope->languageProvider(), &LanguageProvider::changed, this, &MyApp::rebuild);
+    // The first build waits for the event loop, as a first frame would: the
+    // host registers its plug-ins right after App's entry point returns.
+    QMetaObject::invokeMethod(
+        this, [this, firstPage = std::move(firstPage)] { build(firstPage); }, Qt::QueuedConnection);
+}
+
+MyApp::~MyApp()
+{
+    // Pages first: while closing they may still reach the holders in the scope.
+    delete m_navigator;
+}
+
+QString MyApp::title()
+{
+    return QStringLiteral("ORBIwand");
+}
+
+QList<QLocale> MyApp::supportedLocales()
+{
+    return {QLocale(QLocale::English), QLocale(QLocale::German),  QLocale(QLocale::Spanish),
+            QLocale(QLocale::French),  QLocale(QLocale::Italian), QLocale(QLocale::Japanese)};
+}
+
+QLocale MyApp::localeResolutionCallback(const QLocale& locale, const QList<QLocale>&)
+{
+    LoggerUtils::d(QStringLiteral("locale resolution callback:") + QLocale::languageToCode(locale.language()));
+    return locale;
+}
+
+void MyApp::build(PageFactory firstPage)
+{
+    rebuild();
+    m_built = true;
+    m_navigator->push(firstPage ? firstPage() : new Page);
+}
+
+void MyApp::rebuild()
+{
+    const QLocale resolved = localeResolutionCallback(m_scope->languageProvider().locale(), supportedLocales());
+    const bool changed = !m_built || resolved.language() != m_locale.language();
+    m_locale = resolved;
+    if (changed) {
+        QLocale::setDefault(resolved);
+        setLocale(resolved);
+    }
+    for (const auto& delegate : m_delegates) {
+        if (delegate->isSupported(resolved) && (changed || delegate->shouldReload())) {
+            delegate->load(resolved);
+        }
+    }
+    Q_EMIT rebuilt(resolved);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/app_export.h"
+
+#include <QList>
+#include <QLocale>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AppScope;
+class LocalizationDelegate;
+class Navigator;
+class Page;
+class ToastOverlay;
+
+// The root of App's view tree: the three state holders, the theme, the
+// interface locale with its localization delegates, the page stack and the
+// toast overlay above every page.
+class APP_EXPORT MyApp : public QWidget {
+    Q_OBJECT
+public:
+    using PageFactory = std::function<Page*()>;
+
+    // `firstPage` makes the first screen; without one the stack starts with an empty page.
+    explicit MyApp(PageFactory firstPage = {}, QWidget* parent = nullptr);
+    ~MyApp() override;
+
+    static QString title();
+    // en, de, es, fr, it, ja: languages without a region.
+    static QList<QLocale> supportedLocales();
+    // Called whenever the interface locale settles. Logs the requested locale
+    // and keeps it as it is: no matching against `supported`.
+    static QLocale localeResolutionCallback(const QLocale& locale, const QList<QLocale>& supported);
+
+    AppScope& scope() const { return *m_scope; }
+    Navigator& navigator() const { return *m_navigator; }
+    ToastOverlay& toastOverlay() const { return *m_toasts; }
+
+    // The locale the interface shows, as last resolved.
+    QLocale locale() const { return m_locale; }
+    bool isBuilt() const { return m_built; }
+
+Q_SIGNALS:
+    // After every settling of the interface locale, the first one included.
+    void rebuilt(const QLocale& locale);
+
+private:
+    void build(PageFactory firstPage);
+    void rebuild();
+
+    AppScope* m_scope;
+    Navigator* m_navigator;
+    ToastOverlay* m_toasts;
+    std::vector<std::unique_ptr<LocalizationDelegate>> m_delegates;
+    QLocale m_locale;
+    bool m_built = false;
+};

@@ -1,0 +1,47 @@
+#include "ui/provider/app_scope.h"
+
+#include "ui/my_app.h"
+#include "ui/provider/ble_result_provider.h"
+#include "ui/provider/ble_state_provider.h"
+#include "ui/provider/language_provider.h"
+
+#include <QWidget>
+
+AppScope::AppScope(QObject* parent)
+    : QObject(parent)
+{
+}
+
+AppScope* AppScope::of(const QWidget* context)
+{
+    for (const QWidget* widget = context; widget; widget = widget->parentWidget()) {
+        if (auto* root = qobject_cast<const MyApp*>(widget)) {
+            return &const_cast<MyApp*>(root)->scope();
+        }
+    }
+    return nullptr;
+}
+
+LanguageProvider& AppScope::languageProvider()
+{
+    if (!m_language) {
+        m_language = new LanguageProvider(this);
+    }
+    return *m_language;
+}
+
+BLEStateProvider& AppScope::bleStateProvider()
+{
+    if (!m_bleState) {
+        m_bleState = new BLEStateProvider(this);
+    }
+    return *m_bleState;
+}
+
+BLEResultProvider& AppScope::bleResultProvider()
+{
+    if (!m_bleResult) {
+        m_bleResult = new BLEResultProvider(this);
+    }
+    return *m_bleResult;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/app_export.h"
+#include "ui/provider/text_controller.h"
+
+#include <QObject>
+
+// Owns the shared text controller into which all scanned text is appended.
+class APP_EXPORT BLEResultProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit BLEResultProvider(QObject* parent = nullptr);
+
+    TextController& textController() { return *m_textController; }
+
+    // Appends `text` at the end of the shared text; the controller notifies its
+    // views first, then this holder notifies its own listeners. An empty text
+    // changes nothing but still clears the selection and notifies.
+    void updateState(const QString& text);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    TextController* m_textController;
+};

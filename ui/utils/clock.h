@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/app_export.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+// The local wall clock that App reads for time stamps and file names. Tests
+// replace it to make the day, the time or the millisecond count predictable.
+// Safe to use from any thread.
+class APP_EXPORT Clock {
+public:
+    static QDateTime now();
+    // An empty function restores the system clock.
+    static void setOverride(std::function<QDateTime()> clock);
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+// Appends log lines to their day file on a thread of its own, one at a time,
+// in the order they were queued. Lines still queued when the writer is
+// destroyed are written before its thread ends.
+class LogWriter {
+public:
+    LogWriter();
+    ~LogWriter();
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+
+    static LogWriter& instance();
+
+    void enqueue(QString message);
+    void flush();
+
+private:
+    void run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<QString> m_queue;
+    std::uint64_t m_queued = 0;
+    std::uint64_t m_written = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ui/app_export.h"
+
+#include <QString>
+
+// The one logging call of App. Prints the message to standard output at once
+// and appends it, time-stamped, to the day's log file in the application
+// folder. Returns before the file is touched and never fails: the file lines
+// are written in call order by a writer thread.
+class APP_EXPORT LoggerUtils {
+public:
+    static void d(const QString& message);
+    static void i(const QString& message) { d(message); }
+
+    // Blocks until every line logged before the call has been written (or
+    // dropped because it could not be). Used at shutdown and by tests.
+    static void flush();
+};
