@@ -21,8 +21,7 @@ const std::pair<const char*, RegisterFunction> kPlugins[] = {
 
 } // namespace
 
-QStringList generatedPluginNames()
-{
+QStringList generatedPluginNames() {
     QStringList names;
     for (const auto& [name, registerWith] : kPlugins) {
         names << QString::fromLatin1(name);
@@ -30,8 +29,7 @@ QStringList generatedPluginNames()
     return names;
 }
 
-void registerGeneratedPlugins(runtime::ViewController& registry)
-{
+void registerGeneratedPlugins(runtime::ViewController& registry) {
     for (const auto& [name, registerWith] : kPlugins) {
         auto registrar = registry.registrarFor(QString::fromLatin1(name));
         registerWith(registrar);

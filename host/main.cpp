@@ -6,8 +6,7 @@
 #include <QApplication>
 #include <QTimer>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillhub"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLHUB_VERSION));

@@ -8,22 +8,19 @@
 
 MainHostWindow::MainHostWindow(const QString& appLibraryPath, QWidget* parent)
     : QMainWindow(parent)
-    , m_ui(std::make_unique<Ui::MainHostWindow>())
-{
+    , m_ui(std::make_unique<Ui::MainHostWindow>()) {
     m_ui->setupUi(this);
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(m_ui->actionAbout, &QAction::triggered, this, &MainHostWindow::showAbout);
     awakeFromNib(appLibraryPath);
 }
 
-MainHostWindow::~MainHostWindow()
-{
+MainHostWindow::~MainHostWindow() {
     // App goes while the window that shows it is still whole.
     delete m_viewController.data();
 }
 
-void MainHostWindow::awakeFromNib(const QString& appLibraryPath)
-{
+void MainHostWindow::awakeFromNib(const QString& appLibraryPath) {
     m_viewController = new runtime::ViewController(appLibraryPath, this);
     const QRect frame = geometry();
     setCentralWidget(m_viewController->view());
@@ -32,8 +29,7 @@ void MainHostWindow::awakeFromNib(const QString& appLibraryPath)
     registerGeneratedPlugins(*m_viewController);
 }
 
-void MainHostWindow::showAbout()
-{
+void MainHostWindow::showAbout() {
     QMessageBox::about(this, tr("About quillhub"),
                        tr("<b>quillhub</b> %1<br>Desktop companion of the ORBIWand scanning pen.")
                            .arg(QCoreApplication::applicationVersion()));

@@ -24,8 +24,7 @@ class Completer {
 public:
     bool isCompleted() const { return m_state->value.has_value(); }
 
-    bool complete(T value)
-    {
+    bool complete(T value) {
         if (m_state->value) {
             return false;
         }

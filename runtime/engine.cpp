@@ -7,12 +7,9 @@ namespace runtime {
 Engine::Engine(QObject* parent)
     : QObject(parent)
     , m_messenger(new Messenger(this))
-    , m_registry(std::make_shared<PluginRegistry>(m_messenger))
-{
-}
+    , m_registry(std::make_shared<PluginRegistry>(m_messenger)) {}
 
-Engine::~Engine()
-{
+Engine::~Engine() {
     // App's screens go first: while closing they may still log, use plug-ins or call the host.
     delete m_rootView.data();
     Q_EMIT shuttingDown();
@@ -20,8 +17,7 @@ Engine::~Engine()
     delete m_messenger;
 }
 
-bool Engine::loadApp(const QString& libraryPath, QString* error)
-{
+bool Engine::loadApp(const QString& libraryPath, QString* error) {
     QLibrary library(libraryPath);
     // App stays loaded for the life of the process: its objects and the
     // coroutine frames it starts may outlive any one owner here.
@@ -43,13 +39,11 @@ bool Engine::loadApp(const QString& libraryPath, QString* error)
     return true;
 }
 
-void Engine::run(AppEntryPoint entry)
-{
+void Engine::run(AppEntryPoint entry) {
     entry(this);
 }
 
-void Engine::runApp(QWidget* rootView)
-{
+void Engine::runApp(QWidget* rootView) {
     if (m_rootView == rootView) {
         return;
     }

@@ -44,7 +44,8 @@ public:
 
 Q_SIGNALS:
     void rootViewChanged(QWidget* rootView);
-    // Emitted by the destructor once the root view is gone: App detaches from the registry and messenger here.
+    // Emitted by the destructor once the root view is gone: App detaches from the registry and messenger
+    // here.
     void shuttingDown();
 
 private:

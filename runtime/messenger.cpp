@@ -7,21 +7,18 @@
 namespace runtime {
 
 Messenger::Messenger(QObject* parent)
-    : QObject(parent)
-{
-}
+    : QObject(parent) {}
 
-Messenger::~Messenger()
-{
+Messenger::~Messenger() {
     // Callers awaiting a reply must not wait forever for a host that is gone.
     const auto pending = std::exchange(m_pending, {});
     for (const auto& onReply : pending) {
-        onReply(MethodReply::error(QStringLiteral("shutdown"), QStringLiteral("the engine is shutting down")));
+        onReply(
+            MethodReply::error(QStringLiteral("shutdown"), QStringLiteral("the engine is shutting down")));
     }
 }
 
-void Messenger::setHandler(const QString& channel, Handler handler)
-{
+void Messenger::setHandler(const QString& channel, Handler handler) {
     if (handler) {
         m_handlers.insert(channel, std::move(handler));
     } else {
@@ -29,13 +26,11 @@ void Messenger::setHandler(const QString& channel, Handler handler)
     }
 }
 
-bool Messenger::hasHandler(const QString& channel) const
-{
+bool Messenger::hasHandler(const QString& channel) const {
     return m_handlers.contains(channel);
 }
 
-void Messenger::send(const QString& channel, const MethodCall& call, ReplyCallback onReply)
-{
+void Messenger::send(const QString& channel, const MethodCall& call, ReplyCallback onReply) {
     const quint64 id = m_nextId++;
     m_pending.insert(id, std::move(onReply));
     auto arguments = copyStandardValue(call.arguments);
@@ -43,8 +38,9 @@ void Messenger::send(const QString& channel, const MethodCall& call, ReplyCallba
         QMetaObject::invokeMethod(
             this,
             [this, id] {
-                reply(id, MethodReply::error(QStringLiteral("invalid-arguments"),
-                                             QStringLiteral("the arguments hold a value that cannot cross a channel")));
+                reply(id, MethodReply::error(
+                              QStringLiteral("invalid-arguments"),
+                              QStringLiteral("the arguments hold a value that cannot cross a channel")));
             },
             Qt::QueuedConnection);
         return;
@@ -54,8 +50,7 @@ void Messenger::send(const QString& channel, const MethodCall& call, ReplyCallba
         this, [this, id, channel, copy] { deliver(id, channel, copy); }, Qt::QueuedConnection);
 }
 
-void Messenger::deliver(quint64 id, const QString& channel, const MethodCall& call)
-{
+void Messenger::deliver(quint64 id, const QString& channel, const MethodCall& call) {
     const auto handler = m_handlers.value(channel);
     if (!handler) {
         reply(id, MethodReply::notImplemented());
@@ -71,8 +66,7 @@ void Messenger::deliver(quint64 id, const QString& channel, const MethodCall& ca
             }));
 }
 
-void Messenger::reply(quint64 id, const MethodReply& answer)
-{
+void Messenger::reply(quint64 id, const MethodReply& answer) {
     auto onReply = m_pending.take(id);
     if (onReply) {
         onReply(answer);

@@ -21,8 +21,7 @@ struct MethodReply {
     QVariant errorDetails;
 
     static MethodReply success(QVariant value = {}) { return {Kind::Success, std::move(value), {}, {}, {}}; }
-    static MethodReply error(QString code, QString message = {}, QVariant details = {})
-    {
+    static MethodReply error(QString code, QString message = {}, QVariant details = {}) {
         return {Kind::Error, {}, std::move(code), std::move(message), std::move(details)};
     }
     static MethodReply notImplemented() { return {}; }

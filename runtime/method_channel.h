@@ -18,7 +18,8 @@ public:
     const QString& name() const { return m_name; }
 
     void setMethodCallHandler(Messenger::Handler handler) const;
-    void invokeMethod(const QString& method, const QVariant& arguments, Messenger::ReplyCallback onReply) const;
+    void invokeMethod(const QString& method, const QVariant& arguments,
+                      Messenger::ReplyCallback onReply) const;
     // Awaits the reply. Without a messenger (the engine is gone) the reply is an error.
     QCoro::Task<MethodReply> invoke(QString method, QVariant arguments = {}) const;
 

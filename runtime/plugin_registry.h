@@ -50,8 +50,7 @@ public:
 
     // The first published plug-in, in registration order, that implements T.
     template <typename T>
-    std::shared_ptr<T> find() const
-    {
+    std::shared_ptr<T> find() const {
         std::lock_guard lock(m_mutex);
         for (const auto& entry : m_entries) {
             if (auto typed = std::dynamic_pointer_cast<T>(entry.plugin)) {

@@ -7,8 +7,7 @@
 
 namespace runtime {
 
-std::optional<QVariant> copyStandardValue(const QVariant& value)
-{
+std::optional<QVariant> copyStandardValue(const QVariant& value) {
     if (!value.isValid() || value.isNull()) {
         return QVariant();
     }

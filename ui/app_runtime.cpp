@@ -8,28 +8,24 @@
 
 namespace {
 
-std::mutex& stateMutex()
-{
+std::mutex& stateMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::shared_ptr<runtime::PluginRegistry>& attachedRegistry()
-{
+std::shared_ptr<runtime::PluginRegistry>& attachedRegistry() {
     static std::shared_ptr<runtime::PluginRegistry> registry;
     return registry;
 }
 
-QPointer<runtime::Messenger>& attachedMessenger()
-{
+QPointer<runtime::Messenger>& attachedMessenger() {
     static QPointer<runtime::Messenger> messenger;
     return messenger;
 }
 
 } // namespace
 
-void AppRuntime::attach(runtime::Engine* engine)
-{
+void AppRuntime::attach(runtime::Engine* engine) {
     {
         std::lock_guard lock(stateMutex());
         attachedRegistry() = engine ? engine->sharedRegistry() : nullptr;
@@ -40,8 +36,7 @@ void AppRuntime::attach(runtime::Engine* engine)
     }
 }
 
-void AppRuntime::detach()
-{
+void AppRuntime::detach() {
     // Lines logged so far still need the documents folder to reach their file.
     LoggerUtils::flush();
     std::lock_guard lock(stateMutex());
@@ -49,14 +44,12 @@ void AppRuntime::detach()
     attachedMessenger() = nullptr;
 }
 
-std::shared_ptr<runtime::PluginRegistry> AppRuntime::registry()
-{
+std::shared_ptr<runtime::PluginRegistry> AppRuntime::registry() {
     std::lock_guard lock(stateMutex());
     return attachedRegistry();
 }
 
-runtime::Messenger* AppRuntime::messenger()
-{
+runtime::Messenger* AppRuntime::messenger() {
     std::lock_guard lock(stateMutex());
     return attachedMessenger().data();
 }

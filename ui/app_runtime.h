@@ -21,8 +21,7 @@ public:
 
     // The registered plug-in implementing T, or null (none registered, or no engine). Any thread.
     template <typename T>
-    static std::shared_ptr<T> plugin()
-    {
+    static std::shared_ptr<T> plugin() {
         const auto plugins = registry();
         return plugins ? plugins->find<T>() : nullptr;
     }

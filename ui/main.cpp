@@ -8,8 +8,7 @@
 
 #include <QCoreApplication>
 
-extern "C" APP_EXPORT void quillhub_app_main(runtime::Engine* engine)
-{
+extern "C" APP_EXPORT void quillhub_app_main(runtime::Engine* engine) {
     AppRuntime::attach(engine);
     // Lines logged just before the event loop ends still reach their file.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, engine, [] { LoggerUtils::flush(); });

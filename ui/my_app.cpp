@@ -15,8 +15,7 @@
 namespace {
 
 // Asked in this order whenever the interface locale settles.
-std::vector<std::unique_ptr<LocalizationDelegate>> makeLocalizationDelegates()
-{
+std::vector<std::unique_ptr<LocalizationDelegate>> makeLocalizationDelegates() {
     std::vector<std::unique_ptr<LocalizationDelegate>> delegates;
     delegates.push_back(std::make_unique<QtLocalizationDelegate>());
     return delegates;
@@ -30,8 +29,7 @@ MyApp::MyApp(PageFactory firstPage, QWidget* parent)
     , m_navigator(new Navigator(this))
     , m_toasts(nullptr)
     , m_delegates(makeLocalizationDelegates())
-    , m_locale(QLocale::English)
-{
+    , m_locale(QLocale::English) {
     setObjectName(QStringLiteral("MyApp"));
     setWindowTitle(title());
     QApplication::setPalette(Theme::palette());
@@ -50,39 +48,35 @@ MyApp::MyApp(PageFactory firstPage, QWidget* parent)
         this, [this, firstPage = std::move(firstPage)] { build(firstPage); }, Qt::QueuedConnection);
 }
 
-MyApp::~MyApp()
-{
+MyApp::~MyApp() {
     // Pages first: while closing they may still reach the holders in the scope.
     delete m_navigator;
 }
 
-QString MyApp::title()
-{
+QString MyApp::title() {
     return QStringLiteral("ORBIwand");
 }
 
-QList<QLocale> MyApp::supportedLocales()
-{
+QList<QLocale> MyApp::supportedLocales() {
     return {QLocale(QLocale::English), QLocale(QLocale::German),  QLocale(QLocale::Spanish),
             QLocale(QLocale::French),  QLocale(QLocale::Italian), QLocale(QLocale::Japanese)};
 }
 
-QLocale MyApp::localeResolutionCallback(const QLocale& locale, const QList<QLocale>&)
-{
-    LoggerUtils::d(QStringLiteral("locale resolution callback:") + QLocale::languageToCode(locale.language()));
+QLocale MyApp::localeResolutionCallback(const QLocale& locale, const QList<QLocale>&) {
+    LoggerUtils::d(QStringLiteral("locale resolution callback:") +
+                   QLocale::languageToCode(locale.language()));
     return locale;
 }
 
-void MyApp::build(PageFactory firstPage)
-{
+void MyApp::build(PageFactory firstPage) {
     rebuild();
     m_built = true;
     m_navigator->push(firstPage ? firstPage() : new Page);
 }
 
-void MyApp::rebuild()
-{
-    const QLocale resolved = localeResolutionCallback(m_scope->languageProvider().locale(), supportedLocales());
+void MyApp::rebuild() {
+    const QLocale resolved =
+        localeResolutionCallback(m_scope->languageProvider().locale(), supportedLocales());
     const bool changed = !m_built || resolved.language() != m_locale.language();
     m_locale = resolved;
     if (changed) {

@@ -7,8 +7,7 @@
 
 namespace {
 
-QString withoutTrailingSeparator(QString path)
-{
+QString withoutTrailingSeparator(QString path) {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
         path.chop(1);
     }
@@ -17,24 +16,20 @@ QString withoutTrailingSeparator(QString path)
 
 } // namespace
 
-void QtDirectoriesPlugin::registerWith(runtime::PluginRegistrar& registrar)
-{
+void QtDirectoriesPlugin::registerWith(runtime::PluginRegistrar& registrar) {
     registrar.publish(std::make_shared<QtDirectoriesPlugin>());
 }
 
-QString QtDirectoriesPlugin::documentsDirectory() const
-{
+QString QtDirectoriesPlugin::documentsDirectory() const {
     return withoutTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
-QString QtDirectoriesPlugin::executableDirectory() const
-{
+QString QtDirectoriesPlugin::executableDirectory() const {
     const QFileInfo executable(QCoreApplication::applicationFilePath());
     const QString resolved = executable.canonicalFilePath();
     return QFileInfo(resolved.isEmpty() ? executable.absoluteFilePath() : resolved).absolutePath();
 }
 
-QString QtDirectoriesPlugin::applicationConfigDirectory() const
-{
+QString QtDirectoriesPlugin::applicationConfigDirectory() const {
     return withoutTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }

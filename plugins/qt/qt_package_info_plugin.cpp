@@ -2,17 +2,14 @@
 
 #include <QCoreApplication>
 
-void QtPackageInfoPlugin::registerWith(runtime::PluginRegistrar& registrar)
-{
+void QtPackageInfoPlugin::registerWith(runtime::PluginRegistrar& registrar) {
     registrar.publish(std::make_shared<QtPackageInfoPlugin>());
 }
 
-QString QtPackageInfoPlugin::appName() const
-{
+QString QtPackageInfoPlugin::appName() const {
     return QCoreApplication::applicationName();
 }
 
-QString QtPackageInfoPlugin::version() const
-{
+QString QtPackageInfoPlugin::version() const {
     return QCoreApplication::applicationVersion();
 }

@@ -3,13 +3,11 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 
-void QtUrlOpenerPlugin::registerWith(runtime::PluginRegistrar& registrar)
-{
+void QtUrlOpenerPlugin::registerWith(runtime::PluginRegistrar& registrar) {
     registrar.publish(std::make_shared<QtUrlOpenerPlugin>());
 }
 
-bool QtUrlOpenerPlugin::canOpen(const QUrl& url) const
-{
+bool QtUrlOpenerPlugin::canOpen(const QUrl& url) const {
     if (!url.isValid()) {
         return false;
     }
@@ -17,10 +15,10 @@ bool QtUrlOpenerPlugin::canOpen(const QUrl& url) const
         return QFileInfo::exists(url.toLocalFile());
     }
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("mailto");
 }
 
-bool QtUrlOpenerPlugin::open(const QUrl& url)
-{
+bool QtUrlOpenerPlugin::open(const QUrl& url) {
     return canOpen(url) && QDesktopServices::openUrl(url);
 }

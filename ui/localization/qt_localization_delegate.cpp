@@ -5,25 +5,20 @@
 #include <QTranslator>
 
 QtLocalizationDelegate::QtLocalizationDelegate(QString catalogue)
-    : m_catalogue(std::move(catalogue))
-{
-}
+    : m_catalogue(std::move(catalogue)) {}
 
-QtLocalizationDelegate::~QtLocalizationDelegate()
-{
+QtLocalizationDelegate::~QtLocalizationDelegate() {
     if (m_translator) {
         QCoreApplication::removeTranslator(m_translator.get());
     }
 }
 
-bool QtLocalizationDelegate::isSupported(const QLocale&) const
-{
+bool QtLocalizationDelegate::isSupported(const QLocale&) const {
     // English is built in; a language without a catalogue simply keeps the English texts.
     return true;
 }
 
-void QtLocalizationDelegate::load(const QLocale& locale)
-{
+void QtLocalizationDelegate::load(const QLocale& locale) {
     if (m_translator) {
         QCoreApplication::removeTranslator(m_translator.get());
         m_translator.reset();
@@ -32,7 +27,8 @@ void QtLocalizationDelegate::load(const QLocale& locale)
         return;
     }
     auto translator = std::make_unique<QTranslator>();
-    if (translator->load(locale, m_catalogue, QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (translator->load(locale, m_catalogue, QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator.get());
         m_translator = std::move(translator);
     }

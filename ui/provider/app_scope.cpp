@@ -8,12 +8,9 @@
 #include <QWidget>
 
 AppScope::AppScope(QObject* parent)
-    : QObject(parent)
-{
-}
+    : QObject(parent) {}
 
-AppScope* AppScope::of(const QWidget* context)
-{
+AppScope* AppScope::of(const QWidget* context) {
     for (const QWidget* widget = context; widget; widget = widget->parentWidget()) {
         if (auto* root = qobject_cast<const MyApp*>(widget)) {
             return &const_cast<MyApp*>(root)->scope();
@@ -22,24 +19,21 @@ AppScope* AppScope::of(const QWidget* context)
     return nullptr;
 }
 
-LanguageProvider& AppScope::languageProvider()
-{
+LanguageProvider& AppScope::languageProvider() {
     if (!m_language) {
         m_language = new LanguageProvider(this);
     }
     return *m_language;
 }
 
-BLEStateProvider& AppScope::bleStateProvider()
-{
+BLEStateProvider& AppScope::bleStateProvider() {
     if (!m_bleState) {
         m_bleState = new BLEStateProvider(this);
     }
     return *m_bleState;
 }
 
-BLEResultProvider& AppScope::bleResultProvider()
-{
+BLEResultProvider& AppScope::bleResultProvider() {
     if (!m_bleResult) {
         m_bleResult = new BLEResultProvider(this);
     }

@@ -2,12 +2,9 @@
 
 BLEResultProvider::BLEResultProvider(QObject* parent)
     : QObject(parent)
-    , m_textController(new TextController(this))
-{
-}
+    , m_textController(new TextController(this)) {}
 
-void BLEResultProvider::updateState(const QString& text)
-{
+void BLEResultProvider::updateState(const QString& text) {
     m_textController->append(text);
     Q_EMIT changed();
 }

@@ -2,8 +2,7 @@
 
 namespace {
 
-QLocale languageOnly(const QLocale& locale)
-{
+QLocale languageOnly(const QLocale& locale) {
     return QLocale(locale.language());
 }
 
@@ -11,17 +10,13 @@ QLocale languageOnly(const QLocale& locale)
 
 LanguageProvider::LanguageProvider(QObject* parent)
     : QObject(parent)
-    , m_locale(QLocale::English)
-{
-}
+    , m_locale(QLocale::English) {}
 
-QString LanguageProvider::languageCode() const
-{
+QString LanguageProvider::languageCode() const {
     return QLocale::languageToCode(m_locale.language());
 }
 
-void LanguageProvider::changeLanguage(const QLocale& locale)
-{
+void LanguageProvider::changeLanguage(const QLocale& locale) {
     m_locale = languageOnly(locale);
     Q_EMIT changed();
 }

@@ -10,24 +10,20 @@ namespace {
 // D65 white point.
 constexpr double kXn = 0.95047, kYn = 1.0, kZn = 1.08883;
 
-double linearize(double channel)
-{
+double linearize(double channel) {
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
 }
 
-double delinearize(double channel)
-{
+double delinearize(double channel) {
     return channel <= 0.0031308 ? channel * 12.92 : 1.055 * std::pow(channel, 1.0 / 2.4) - 0.055;
 }
 
-double labF(double t)
-{
+double labF(double t) {
     constexpr double e = 216.0 / 24389.0, k = 24389.0 / 27.0;
     return t > e ? std::cbrt(t) : (k * t + 16.0) / 116.0;
 }
 
-double labFInverse(double f)
-{
+double labFInverse(double f) {
     constexpr double e = 216.0 / 24389.0, k = 24389.0 / 27.0;
     const double cube = f * f * f;
     return cube > e ? cube : (116.0 * f - 16.0) / k;
@@ -37,8 +33,7 @@ struct Lab {
     double l, a, b;
 };
 
-Lab labOf(const QColor& color)
-{
+Lab labOf(const QColor& color) {
     const double r = linearize(color.redF()), g = linearize(color.greenF()), b = linearize(color.blueF());
     const double x = 0.4124564 * r + 0.3575761 * g + 0.1804375 * b;
     const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
@@ -48,16 +43,14 @@ Lab labOf(const QColor& color)
 }
 
 // Linear sRGB of a Lab colour; channels may fall outside 0..1.
-std::array<double, 3> linearRgbOf(const Lab& lab)
-{
+std::array<double, 3> linearRgbOf(const Lab& lab) {
     const double fy = (lab.l + 16.0) / 116.0, fx = fy + lab.a / 500.0, fz = fy - lab.b / 200.0;
     const double x = labFInverse(fx) * kXn, y = labFInverse(fy) * kYn, z = labFInverse(fz) * kZn;
     return {3.2404542 * x - 1.5371385 * y - 0.4985314 * z, -0.9692660 * x + 1.8760108 * y + 0.0415560 * z,
             0.0556434 * x - 0.2040259 * y + 1.0572252 * z};
 }
 
-bool inGamut(const std::array<double, 3>& rgb)
-{
+bool inGamut(const std::array<double, 3>& rgb) {
     return std::all_of(rgb.begin(), rgb.end(), [](double c) { return c >= -1e-9 && c <= 1.0 + 1e-9; });
 }
 
@@ -68,8 +61,7 @@ struct TonalPalette {
 
 } // namespace
 
-QColor toneOf(double hueDegrees, double chroma, double tone)
-{
+QColor toneOf(double hueDegrees, double chroma, double tone) {
     const double h = hueDegrees * std::numbers::pi / 180.0;
     auto at = [&](double c) { return linearRgbOf({tone, c * std::cos(h), c * std::sin(h)}); };
     double low = 0.0, high = chroma;
@@ -85,13 +77,11 @@ QColor toneOf(double hueDegrees, double chroma, double tone)
     return QColor::fromRgbF(float(channel(rgb[0])), float(channel(rgb[1])), float(channel(rgb[2])));
 }
 
-double toneOf(const QColor& color)
-{
+double toneOf(const QColor& color) {
     return labOf(color).l;
 }
 
-ColorScheme ColorScheme::fromSeed(const QColor& seed)
-{
+ColorScheme ColorScheme::fromSeed(const QColor& seed) {
     const Lab lab = labOf(seed);
     double hue = std::atan2(lab.b, lab.a) * 180.0 / std::numbers::pi;
     if (hue < 0) {

@@ -2,8 +2,7 @@
 
 namespace {
 
-QString rgba(const QColor& color, double alpha = 1.0)
-{
+QString rgba(const QColor& color, double alpha = 1.0) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(color.red())
         .arg(color.green())
@@ -13,14 +12,12 @@ QString rgba(const QColor& color, double alpha = 1.0)
 
 } // namespace
 
-const ColorScheme& Theme::colors()
-{
+const ColorScheme& Theme::colors() {
     static const ColorScheme scheme = ColorScheme::fromSeed(seedColor());
     return scheme;
 }
 
-QPalette Theme::palette()
-{
+QPalette Theme::palette() {
     const ColorScheme& c = colors();
     QPalette p;
     p.setColor(QPalette::Window, c.surface);
@@ -51,8 +48,7 @@ QPalette Theme::palette()
     return p;
 }
 
-QString Theme::styleSheet()
-{
+QString Theme::styleSheet() {
     const ColorScheme& c = colors();
     return QStringLiteral(R"(
 QWidget { color: %1; }
@@ -90,8 +86,8 @@ QSlider::handle:horizontal { background: %2; width: 20px; height: 20px; margin: 
 QSlider::handle:horizontal:focus { border: 2px solid %6; }
 )")
         .arg(c.onSurface.name(), c.primary.name(), c.onPrimary.name(), rgba(c.primary, 0.92),
-             rgba(c.primary, 0.84), c.onPrimaryContainer.name(), rgba(c.onSurface, 0.12), rgba(c.onSurface, 0.38),
-             rgba(c.primary, 0.08))
+             rgba(c.primary, 0.84), c.onPrimaryContainer.name(), rgba(c.onSurface, 0.12),
+             rgba(c.onSurface, 0.38), rgba(c.primary, 0.08))
         .arg(c.surface.name(), c.outline.name(), c.primaryContainer.name(), c.onPrimaryContainer.name(),
              c.inverseSurface.name(), c.onInverseSurface.name(), c.surface.name(), c.outlineVariant.name(),
              c.secondaryContainer.name());

@@ -4,22 +4,19 @@
 
 namespace {
 
-std::mutex& clockMutex()
-{
+std::mutex& clockMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::function<QDateTime()>& clockOverride()
-{
+std::function<QDateTime()>& clockOverride() {
     static std::function<QDateTime()> clock;
     return clock;
 }
 
 } // namespace
 
-QDateTime Clock::now()
-{
+QDateTime Clock::now() {
     {
         std::lock_guard lock(clockMutex());
         if (clockOverride()) {
@@ -29,8 +26,17 @@ QDateTime Clock::now()
     return QDateTime::currentDateTime();
 }
 
-void Clock::setOverride(std::function<QDateTime()> clock)
-{
+void Clock::setOverride(std::function<QDateTime()> clock) {
     std::lock_guard lock(clockMutex());
     clockOverride() = std::move(clock);
+}
+
+qint64 Clock::currentMSecsSinceEpoch() {
+    {
+        std::lock_guard lock(clockMutex());
+        if (clockOverride()) {
+            return clockOverride()().toMSecsSinceEpoch();
+        }
+    }
+    return QDateTime::currentMSecsSinceEpoch();
 }

@@ -12,6 +12,8 @@
 class APP_EXPORT Clock {
 public:
     static QDateTime now();
+    // The same instant as milliseconds since 1970-01-01T00:00:00Z; cheaper than now().
+    static qint64 currentMSecsSinceEpoch();
     // An empty function restores the system clock.
     static void setOverride(std::function<QDateTime()> clock);
 };

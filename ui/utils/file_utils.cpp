@@ -2,31 +2,26 @@
 
 #include "plugins/api/directories_plugin.h"
 #include "ui/app_runtime.h"
-#include "ui/utils/clock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-QCoro::Task<QString> FileUtils::getFileDir()
-{
+QCoro::Task<QString> FileUtils::getFileDir() {
     co_return documentsDirectory();
 }
 
-QString FileUtils::documentsDirectory()
-{
+QString FileUtils::documentsDirectory() {
     const auto directories = AppRuntime::plugin<DirectoriesPlugin>();
     return directories ? directories->documentsDirectory() : QString();
 }
 
-QString FileUtils::logFilePath(const QString& documentsDirectory, int dayOfMonth)
-{
-    return documentsDirectory + QLatin1Char('/') + QLatin1String(kAppFolderName) + QStringLiteral("/logger_") +
-           QString::number(dayOfMonth) + QStringLiteral(".txt");
+QString FileUtils::logFilePath(const QString& documentsDirectory, int dayOfMonth) {
+    return documentsDirectory + QLatin1Char('/') + QLatin1String(kAppFolderName) +
+           QStringLiteral("/logger_") + QString::number(dayOfMonth) + QStringLiteral(".txt");
 }
 
-QByteArray FileUtils::logFileLine(const QTime& time, const QString& message)
-{
+QByteArray FileUtils::logFileLine(const QTime& time, const QString& message) {
     QByteArray line;
     line.reserve(message.size() + 20);
     line.append('\n');
@@ -39,8 +34,7 @@ QByteArray FileUtils::logFileLine(const QTime& time, const QString& message)
     return line;
 }
 
-QString FileUtils::loggerToTXT(const QString& message)
-{
+QString FileUtils::loggerToTXT(const QString& message, const QDateTime& loggedAt) {
     if (message.isEmpty()) {
         return {};
     }
@@ -48,7 +42,7 @@ QString FileUtils::loggerToTXT(const QString& message)
     if (documents.isEmpty()) {
         return {};
     }
-    const QString path = logFilePath(documents, Clock::now().date().day());
+    const QString path = logFilePath(documents, loggedAt.date().day());
     // A failure of the log is never logged: it would only ask for another failing line.
     if (!QFileInfo::exists(path) && !QDir().mkpath(QFileInfo(path).absolutePath())) {
         return {};
@@ -57,7 +51,7 @@ QString FileUtils::loggerToTXT(const QString& message)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         return {};
     }
-    const QByteArray line = logFileLine(Clock::now().time(), message);
+    const QByteArray line = logFileLine(loggedAt.time(), message);
     if (file.write(line) != line.size() || !file.flush()) {
         return {};
     }

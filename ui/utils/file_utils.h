@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 
@@ -16,10 +17,10 @@ public:
     // The same, synchronously and from any thread.
     static QString documentsDirectory();
 
-    // Appends one time-stamped line for `message` to the day's log file and
-    // returns that file's path, or "" when nothing was written. Synchronous;
-    // only the log writer calls it.
-    static QString loggerToTXT(const QString& message);
+    // Appends the line for `message`, logged at `loggedAt` (local time), to that
+    // day's log file and returns the file's path, or "" when nothing was
+    // written. Synchronous; only the log writer calls it.
+    static QString loggerToTXT(const QString& message, const QDateTime& loggedAt);
 
     // <documents>/ORBIwand/logger_<day>.txt, the day without a leading zero.
     static QString logFilePath(const QString& documentsDirectory, int dayOfMonth);

@@ -2,13 +2,12 @@
 
 #include "ui/utils/file_utils.h"
 
-LogWriter::LogWriter()
-    : m_thread([this] { run(); })
-{
-}
+#include <QDateTime>
 
-LogWriter::~LogWriter()
-{
+LogWriter::LogWriter()
+    : m_thread([this] { run(); }) {}
+
+LogWriter::~LogWriter() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -17,19 +16,17 @@ LogWriter::~LogWriter()
     m_thread.join();
 }
 
-LogWriter& LogWriter::instance()
-{
+LogWriter& LogWriter::instance() {
     static LogWriter writer;
     return writer;
 }
 
-void LogWriter::enqueue(QString message)
-{
+void LogWriter::enqueue(QString message, qint64 msecsSinceEpoch) {
     bool wasIdle = false;
     {
         std::lock_guard lock(m_mutex);
         wasIdle = m_queue.empty();
-        m_queue.push_back(std::move(message));
+        m_queue.push_back({std::move(message), msecsSinceEpoch});
         ++m_queued;
     }
     // The writer only sleeps on an empty queue, so only that case needs a wake-up.
@@ -38,25 +35,23 @@ void LogWriter::enqueue(QString message)
     }
 }
 
-void LogWriter::flush()
-{
+void LogWriter::flush() {
     std::unique_lock lock(m_mutex);
     const std::uint64_t target = m_queued;
     m_done.wait(lock, [&] { return m_written >= target; });
 }
 
-void LogWriter::run()
-{
+void LogWriter::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
         if (m_queue.empty()) {
             return; // stopping, and everything is written
         }
-        QString message = std::move(m_queue.front());
+        const Line line = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        FileUtils::loggerToTXT(message);
+        FileUtils::loggerToTXT(line.message, QDateTime::fromMSecsSinceEpoch(line.msecsSinceEpoch));
         lock.lock();
         ++m_written;
         m_done.notify_all();

@@ -9,8 +9,9 @@
 #include <thread>
 
 // Appends log lines to their day file on a thread of its own, one at a time,
-// in the order they were queued. Lines still queued when the writer is
-// destroyed are written before its thread ends.
+// in the order they were queued. Each line carries the instant of its call, so
+// a backlog never shifts a time stamp or moves a line into the next day's file. Lines still queued when the
+// writer is destroyed are written before its thread ends.
 class LogWriter {
 public:
     LogWriter();
@@ -20,7 +21,7 @@ public:
 
     static LogWriter& instance();
 
-    void enqueue(QString message);
+    void enqueue(QString message, qint64 msecsSinceEpoch);
     void flush();
 
 private:
@@ -29,7 +30,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    std::deque<QString> m_queue;
+    struct Line {
+        QString message;
+        qint64 msecsSinceEpoch;
+    };
+    std::deque<Line> m_queue;
     std::uint64_t m_queued = 0;
     std::uint64_t m_written = 0;
     bool m_stopping = false;

@@ -7,8 +7,7 @@
 
 Navigator::Navigator(QWidget* parent)
     : QWidget(parent)
-    , m_layout(new QStackedLayout(this))
-{
+    , m_layout(new QStackedLayout(this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     // Escape is the keyboard's back button.
     auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -16,16 +15,14 @@ Navigator::Navigator(QWidget* parent)
     connect(back, &QShortcut::activated, this, [this] { maybePop(); });
 }
 
-Navigator::~Navigator()
-{
+Navigator::~Navigator() {
     // Newest first, as if every page were popped.
     while (!m_pages.isEmpty()) {
         delete m_pages.takeLast().data();
     }
 }
 
-Navigator* Navigator::of(const QWidget* context)
-{
+Navigator* Navigator::of(const QWidget* context) {
     for (const QWidget* widget = context; widget; widget = widget->parentWidget()) {
         if (auto* navigator = qobject_cast<const Navigator*>(widget)) {
             return const_cast<Navigator*>(navigator);
@@ -34,8 +31,7 @@ Navigator* Navigator::of(const QWidget* context)
     return nullptr;
 }
 
-QCoro::Task<QVariant> Navigator::push(Page* page)
-{
+QCoro::Task<QVariant> Navigator::push(Page* page) {
     const runtime::Completer<QVariant> result = page->m_result;
     m_pages.append(page);
     m_layout->addWidget(page);
@@ -53,8 +49,7 @@ QCoro::Task<QVariant> Navigator::push(Page* page)
     co_return co_await result;
 }
 
-bool Navigator::pop(const QVariant& result)
-{
+bool Navigator::pop(const QVariant& result) {
     while (!m_pages.isEmpty() && !m_pages.last()) {
         m_pages.removeLast();
     }
@@ -73,8 +68,7 @@ bool Navigator::pop(const QVariant& result)
     return true;
 }
 
-bool Navigator::maybePop(const QVariant& result)
-{
+bool Navigator::maybePop(const QVariant& result) {
     Page* page = top();
     if (!page || !canPop() || !page->willPop()) {
         return false;
@@ -82,13 +76,11 @@ bool Navigator::maybePop(const QVariant& result)
     return pop(result);
 }
 
-Page* Navigator::top() const
-{
+Page* Navigator::top() const {
     return m_pages.isEmpty() ? nullptr : m_pages.last().data();
 }
 
-void Navigator::showTop()
-{
+void Navigator::showTop() {
     if (Page* page = top()) {
         m_layout->setCurrentWidget(page);
         if (!isVisible()) {
@@ -97,8 +89,10 @@ void Navigator::showTop()
         // Keyboard users land on the new page's first control, not on whatever the last page had.
         QWidget* target = page;
         if (page->focusPolicy() == Qt::NoFocus) {
-            for (QWidget* next = page->nextInFocusChain(); next && next != page; next = next->nextInFocusChain()) {
-                if (page->isAncestorOf(next) && next->isVisibleTo(page) && (next->focusPolicy() & Qt::TabFocus)) {
+            for (QWidget* next = page->nextInFocusChain(); next && next != page;
+                 next = next->nextInFocusChain()) {
+                if (page->isAncestorOf(next) && next->isVisibleTo(page) &&
+                    (next->focusPolicy() & Qt::TabFocus)) {
                     target = next;
                     break;
                 }

@@ -1,18 +1,15 @@
 #include "ui/widgets/page.h"
 
 Page::Page(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setAutoFillBackground(true);
 }
 
-Page::~Page()
-{
+Page::~Page() {
     m_result.complete(QVariant());
 }
 
-void Page::runInitState()
-{
+void Page::runInitState() {
     if (m_initialised) {
         return;
     }

@@ -17,8 +17,7 @@ ToastOverlay::ToastOverlay(QWidget* parent)
     : QWidget(parent)
     , m_label(new QLabel(this))
     , m_opacity(new QGraphicsOpacityEffect(this))
-    , m_fade(new QPropertyAnimation(m_opacity, "opacity", this))
-{
+    , m_fade(new QPropertyAnimation(m_opacity, "opacity", this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -39,20 +38,17 @@ ToastOverlay::ToastOverlay(QWidget* parent)
     s_current = this;
 }
 
-ToastOverlay::~ToastOverlay()
-{
+ToastOverlay::~ToastOverlay() {
     if (s_current == this) {
         s_current = nullptr;
     }
 }
 
-ToastOverlay* ToastOverlay::current()
-{
+ToastOverlay* ToastOverlay::current() {
     return s_current.data();
 }
 
-void ToastOverlay::showToast(const QString& text, int durationMs)
-{
+void ToastOverlay::showToast(const QString& text, int durationMs) {
     m_label->setText(text);
     m_label->setAccessibleName(text);
     m_fade->stop();
@@ -67,13 +63,11 @@ void ToastOverlay::showToast(const QString& text, int durationMs)
     QAccessible::updateAccessibility(&announce);
 }
 
-QString ToastOverlay::visibleText() const
-{
+QString ToastOverlay::visibleText() const {
     return m_label->isVisible() ? m_label->text() : QString();
 }
 
-bool ToastOverlay::eventFilter(QObject* watched, QEvent* event)
-{
+bool ToastOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
         setGeometry(parentWidget()->rect());
         place();
@@ -82,8 +76,7 @@ bool ToastOverlay::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ToastOverlay::place()
-{
+void ToastOverlay::place() {
     const int width = qMin(kMaxWidth, qMax(120, this->width() - 48));
     m_label->setMaximumWidth(width);
     m_label->adjustSize();
@@ -91,8 +84,7 @@ void ToastOverlay::place()
     m_label->move((this->width() - size.width()) / 2, (this->height() - size.height()) / 2);
 }
 
-void ToastOverlay::fadeOut()
-{
+void ToastOverlay::fadeOut() {
     m_fade->stop();
     m_fade->setDuration(kFadeMs);
     m_fade->setStartValue(m_opacity->opacity());

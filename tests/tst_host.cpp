@@ -1,0 +1,77 @@
+// The host program: its window, its plug-ins and its channel, with the real App loaded.
+
+#include "host/app_delegate.h"
+#include "host/generated_plugin_registrant.h"
+#include "host/main_host_window.h"
+#include "runtime/method_channel.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+class TestHost : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void windowKeepsTheFrameOfItsInterfaceFile() {
+        MainHostWindow window;
+        QVERIFY2(window.viewController()->loadError().isEmpty(),
+                 qPrintable(window.viewController()->loadError()));
+        QCOMPARE(window.windowTitle(), QStringLiteral("ORBIwand"));
+        QCOMPARE(window.size(), QSize(1024, 720));
+        QVERIFY(window.centralWidget() == window.viewController()->view());
+        QTRY_VERIFY(window.viewController()->engine().rootView());
+        QCOMPARE(window.size(), QSize(1024, 720));
+        QCOMPARE(window.menuBar()->actions().size(), 2);
+    }
+
+    void pluginsAreRegisteredInOrder() {
+        MainHostWindow window;
+        QCOMPARE(window.viewController()->engine().registry().keys(), generatedPluginNames());
+        QCOMPARE(generatedPluginNames(),
+                 (QStringList{"QtPackageInfoPlugin", "QtDirectoriesPlugin", "QtUrlOpenerPlugin"}));
+    }
+
+    void utilsChannelAnswersUnknownMethodsAsNotImplemented() {
+        MainHostWindow window;
+        AppDelegate delegate;
+        QVERIFY(!delegate.applicationDidFinishLaunching()); // no window yet
+        delegate.setMainWindow(&window);
+        QVERIFY(delegate.applicationDidFinishLaunching());
+
+        runtime::MethodChannel channel(QString::fromLatin1(AppDelegate::kUtilsChannel),
+                                       &window.viewController()->messenger());
+        std::optional<runtime::MethodReply> reply;
+        channel.invokeMethod(QStringLiteral("shareText"), QVariantMap{},
+                             [&](runtime::MethodReply r) { reply = r; });
+        QTRY_VERIFY(reply.has_value());
+        QVERIFY(reply->isNotImplemented());
+    }
+
+    void missingAppIsReportedInTheWindow() {
+        MainHostWindow window(QStringLiteral("/nonexistent/App"));
+        QVERIFY(!window.viewController()->loadError().isEmpty());
+        QVERIFY(!window.viewController()->engine().rootView());
+    }
+
+    // Last: it runs the application's event loop to its end.
+    void closingTheWindowQuits() {
+        AppDelegate delegate;
+        QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+        MainHostWindow window;
+        delegate.setMainWindow(&window);
+        window.show();
+        QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+        QTimer::singleShot(300, &window, &QWidget::close);
+        bool quitByTimeout = false;
+        QTimer::singleShot(10000, qApp, [&] {
+            quitByTimeout = true;
+            QApplication::quit();
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!quitByTimeout);
+    }
+};
+
+QTEST_MAIN(TestHost)
+#include "tst_host.moc"
