@@ -11,6 +11,12 @@ if(QUILLHUB_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QUILLHUB_FUZZ)
+    # Coverage instrumentation for every library a fuzzer reaches, and the sanitizers that make a finding visible.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Applies the project's warnings and definitions to a target.
 function(quillhub_target target)
     target_link_libraries(${target} PRIVATE quillhub_warnings)
