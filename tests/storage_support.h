@@ -1,0 +1,44 @@
+#pragma once
+
+// Helpers shared by the storage tests: folders on tiny file systems (read-only,
+// or full) and the messages of the day's log file.
+
+#include <QApplication>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+namespace storage_test {
+
+// Moves the process into a private mount namespace so that the file systems a
+// test mounts vanish with it, even after a crash. Must run before any thread
+// starts (a mount namespace belongs to the thread that asks for it). False
+// when the process may not mount (not root, or no namespaces here).
+bool enterPrivateMounts();
+bool canMount();
+
+// Mounts a fresh tmpfs of `kilobytes` at `folder` (created if missing).
+// Returns "" or a description of the failure.
+QString mountTmpfs(const QString& folder, int kilobytes = 64);
+// Makes a mounted tmpfs read-only (its files stay as they are).
+QString remountReadOnly(const QString& folder);
+// Fills the file system holding `folder` until a write fails for lack of space.
+bool fillDisk(const QString& folder);
+
+// The messages of the log file of `day` in the documents folder, in file order,
+// without their time stamps. A message with line feeds counts as several.
+QStringList loggedMessages(const QString& documents, const QDateTime& day);
+
+} // namespace storage_test
+
+// QTEST_MAIN, with the private mount namespace entered before Qt starts threads.
+#define QUILLHUB_STORAGE_TEST_MAIN(TestObject)                                                               \
+    int main(int argc, char* argv[]) {                                                                       \
+        storage_test::enterPrivateMounts();                                                                  \
+        QApplication app(argc, argv);                                                                        \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        TestObject test;                                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }
