@@ -1,0 +1,3 @@
+#include "ui/utils/ble/ble_abs.h"
+
+BLEAbs::~BLEAbs() = default;
