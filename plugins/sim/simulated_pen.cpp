@@ -123,6 +123,32 @@ void SimulatedPen::expireHungOperations() {
     }
 }
 
+void SimulatedPen::acknowledgeHungWrites() {
+    QList<quint64> hung;
+    for (const auto& [id, waiting] : m_waiting) {
+        if (waiting.acknowledge) {
+            hung.append(id);
+        }
+    }
+    for (quint64 id : hung) {
+        auto found = m_waiting.find(id);
+        if (found == m_waiting.end()) {
+            continue;
+        }
+        auto acknowledge = found->second.acknowledge;
+        finish(id);
+        acknowledge();
+    }
+}
+
+void SimulatedPen::reportConnectionChange(const QString& deviceId, bool connected, const QString& error) {
+    post([this, deviceId, connected, error] {
+        if (m_onConnectionChange) {
+            m_onConnectionChange(deviceId, connected, error);
+        }
+    });
+}
+
 // ---- text -----------------------------------------------------------------------
 
 QList<QByteArray> SimulatedPen::frameChunks(const QByteArray& text) {
@@ -378,7 +404,12 @@ QCoro::Task<BleStatus> SimulatedPen::writeWithResponse(const QString& deviceId, 
     runtime::Completer<BleStatus> done;
     const bool hang = m_hangWrites;
     const quint64 id = wait([done](const QString& error) mutable { done.complete(BleStatus{error}); }, hang);
-    if (!hang) {
+    if (hang) {
+        m_waiting[id].acknowledge = [this, done, deviceId, serviceId, characteristicId, value]() mutable {
+            m_writes.append(Write{deviceId, serviceId, characteristicId, value});
+            done.complete(BleStatus{});
+        };
+    } else {
         post([this, id, done, deviceId, serviceId, characteristicId, value]() mutable {
             if (!finish(id)) {
                 return;
@@ -459,13 +490,17 @@ void SimulatedPen::dropLink(const QString& error) {
 }
 
 void SimulatedPen::completeConnect() {
-    m_connectPending = false;
-    m_connected = true;
-    m_subscribed = false;
-    const QString id = m_deviceId;
-    post([this, id] {
+    // Connecting until the pen answers, from the event loop; it may be gone by then.
+    m_connectPending = true;
+    post([this] {
+        if (!m_connectPending || !reachable() || m_connected) {
+            return;
+        }
+        m_connectPending = false;
+        m_connected = true;
+        m_subscribed = false;
         if (m_onConnectionChange) {
-            m_onConnectionChange(id, true, QString());
+            m_onConnectionChange(m_deviceId, true, QString());
         }
     });
 }
@@ -490,7 +525,7 @@ void SimulatedPen::updateAdvertising() {
 
 quint64 SimulatedPen::wait(std::function<void(const QString&)> fail, bool armTimeout) {
     const quint64 id = m_nextWait++;
-    Waiting waiting{std::move(fail), nullptr};
+    Waiting waiting{std::move(fail), nullptr, {}};
     if (armTimeout) {
         auto* timer = new QTimer(m_loop.get());
         timer->setSingleShot(true);

@@ -96,6 +96,10 @@ public:
     void setRefuseConnections(const QString& error) { m_refuseConnections = error; }
     // Fails every hung operation with the time-out error now, as its timer would.
     void expireHungOperations();
+    // Answers every hung write as acknowledged by the pen (and records it), late.
+    void acknowledgeHungWrites();
+    // A connection change of any peripheral, as the stack would report it.
+    void reportConnectionChange(const QString& deviceId, bool connected, const QString& error = QString());
 
     // ---- the pen's text ------------------------------------------------------
 
@@ -154,8 +158,8 @@ public:
     bool hasValueChangeCallback() const { return bool(m_onValueChange); }
     // Texts of the frames whose every notification reached the value callback, in order.
     const QList<QByteArray>& deliveredFrames() const { return m_deliveredFrames; }
-    // Nothing posted is still to be delivered and no operation waits.
-    bool isIdle() const { return m_inFlight == 0 && m_waiting.empty(); }
+    // Nothing posted is still to be delivered (hung operations may still wait).
+    bool isIdle() const { return m_inFlight == 0; }
     int waitingOperations() const { return static_cast<int>(m_waiting.size()); }
 
     // ---- BleCentralPlugin ----------------------------------------------------
@@ -245,6 +249,7 @@ private:
     struct Waiting {
         std::function<void(const QString&)> fail;
         QPointer<QTimer> timer;
+        std::function<void()> acknowledge; // hung writes only
     };
     std::map<quint64, Waiting> m_waiting;
 };

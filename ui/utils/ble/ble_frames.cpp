@@ -56,7 +56,74 @@ bool containsMarker(QByteArrayView chunk, QByteArrayView markerText) {
 }
 
 QString decodeText(QByteArrayView bytes) {
-    return QString::fromUtf8(bytes);
+    // Qt's own decoder drops a leading byte-order mark and gives one U+FFFD per
+    // byte of a broken sequence. The pen's text keeps every character it sent,
+    // and a broken sequence reads as one U+FFFD per maximal ill-formed subpart,
+    // as Unicode recommends and browsers do.
+    constexpr char16_t kReplacement = 0xFFFD;
+    QString out;
+    out.reserve(bytes.size());
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned lead = data[i];
+        if (lead < 0x80) {
+            out.append(QChar(static_cast<char16_t>(lead)));
+            ++i;
+            continue;
+        }
+        int continuation = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;
+        char32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            continuation = 1;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            continuation = 2;
+            code = lead & 0x0F;
+            if (lead == 0xE0) {
+                low = 0xA0; // no overlong forms
+            } else if (lead == 0xED) {
+                high = 0x9F; // no surrogates
+            }
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            continuation = 3;
+            code = lead & 0x07;
+            if (lead == 0xF0) {
+                low = 0x90;
+            } else if (lead == 0xF4) {
+                high = 0x8F; // nothing above U+10FFFF
+            }
+        } else {
+            out.append(QChar(kReplacement));
+            ++i;
+            continue;
+        }
+        qsizetype next = i + 1;
+        bool whole = true;
+        for (int k = 0; k < continuation; ++k) {
+            if (next >= size || data[next] < low || data[next] > high) {
+                whole = false; // the byte that does not fit starts the next sequence
+                break;
+            }
+            code = (code << 6) | (data[next] & 0x3F);
+            ++next;
+            low = 0x80;
+            high = 0xBF;
+        }
+        if (whole && QChar::requiresSurrogates(code)) {
+            out.append(QChar(QChar::highSurrogate(code)));
+            out.append(QChar(QChar::lowSurrogate(code)));
+        } else if (whole) {
+            out.append(QChar(static_cast<char16_t>(code)));
+        } else {
+            out.append(QChar(kReplacement));
+        }
+        i = next;
+    }
+    return out;
 }
 
 bool isUnspacedLanguage(const QString& langId) {

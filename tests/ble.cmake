@@ -1,0 +1,2 @@
+# Scanner link: frames, the link controller through the simulated pen, and the connection page.
+quillhub_add_test(tst_frames SOURCES tst_frames.cpp ble_test_support.h LIBRARIES App quillhub_sim_pen)

@@ -1,0 +1,64 @@
+#pragma once
+
+// Helpers shared by the scanner-link test programs.
+
+#include "plugins/sim/simulated_pen.h"
+#include "tests/support/test_engine.h"
+#include "ui/utils/logger_utils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTimer>
+
+namespace bletest {
+
+// The log lines written so far (time stamps removed), in order. Lines of a
+// multi-line message stay together.
+inline QStringList logLines(TestEngine& engine) {
+    LoggerUtils::flush();
+    const QString folder = engine.directories().documentsDirectory() + QStringLiteral("/ORBIwand");
+    static const QRegularExpression stamp(QStringLiteral("^\\d+:\\d+:\\d+:\\d+  "));
+    QStringList lines;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("logger_*.txt")})) {
+        const QString text = QString::fromUtf8(readFile(folder + QLatin1Char('/') + name));
+        for (const QString& raw : text.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch match = stamp.match(raw);
+            if (match.hasMatch()) {
+                lines << raw.mid(match.capturedLength());
+            } else if (!lines.isEmpty()) {
+                lines.last() += QLatin1Char('\n') + raw;
+            }
+        }
+    }
+    return lines;
+}
+
+inline QStringList linesStartingWith(const QStringList& lines, const QString& prefix) {
+    QStringList found;
+    for (const QString& line : lines) {
+        if (line.startsWith(prefix)) {
+            found << line;
+        }
+    }
+    return found;
+}
+
+// Runs the event loop until the pen has delivered everything it posted and the
+// reactions to it have run.
+inline void settle(const SimulatedPen& pen) {
+    for (int round = 0; round < 10000 && !pen.isIdle(); ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One tick of a timer now, as if its interval had passed.
+inline void fire(QTimer* timer) {
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+}
+
+} // namespace bletest
