@@ -16,10 +16,8 @@
 
 #include <QCoroTask>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextCursor>
 
 namespace {
 
@@ -119,40 +117,54 @@ private Q_SLOTS:
     void appendLandsAtTheEndAndClearsTheSelection() {
         BLEResultProvider& result = AppScope::of(m_home)->bleResultProvider();
         TextController& text = result.textController();
-        QPlainTextEdit view;
-        view.setDocument(text.document());
-        connect(&text, &TextController::selectionCleared, &view, [&view] {
-            QTextCursor cursor = view.textCursor();
-            cursor.clearSelection();
-            view.setTextCursor(cursor);
-        });
-
         QStringList order;
-        connect(&text, &TextController::selectionCleared, this, [&] { order << "controller"; });
+        connect(&text, &TextController::changed, this, [&] { order << "controller"; });
         connect(&result, &BLEResultProvider::changed, this, [&] { order << "holder"; });
 
         result.updateState(QStringLiteral("Hello "));
-        QTextCursor caret = view.textCursor();
-        caret.setPosition(1);
-        caret.setPosition(3, QTextCursor::KeepAnchor);
-        view.setTextCursor(caret);
-        QVERIFY(view.textCursor().hasSelection());
-
+        text.setSelection({1, 3});
+        QCOMPARE(text.selection(), (TextSelection{1, 3}));
         result.updateState(QStringLiteral("wörld\n日本"));
         QCOMPARE(text.text(), QStringLiteral("Hello wörld\n日本"));
-        QCOMPARE(text.length(), text.text().size());
-        QVERIFY(!view.textCursor().hasSelection());
+        QVERIFY(!text.selection().isValid());
 
-        caret.setPosition(2);
-        view.setTextCursor(caret);
-        view.setTextCursor(caret);
+        // A caret in the middle does not draw the text to it.
+        text.setSelection(TextSelection::collapsed(2));
+        result.updateState(QStringLiteral("!"));
+        QCOMPARE(text.text(), QStringLiteral("Hello wörld\n日本!"));
+
+        text.setSelection(TextSelection::collapsed(2));
+        order.clear();
         result.updateState(QString()); // nothing added, still a publication
-        QCOMPARE(text.text(), QStringLiteral("Hello wörld\n日本"));
-        QCOMPARE(order,
-                 (QStringList{"controller", "holder", "controller", "holder", "controller", "holder"}));
+        QCOMPARE(text.text(), QStringLiteral("Hello wörld\n日本!"));
+        QVERIFY(!text.selection().isValid());
+        QCOMPARE(order, (QStringList{"controller", "holder"}));
+    }
 
-        text.setText(QStringLiteral("a\u00a0b")); // a non-breaking space stays what it is
-        QCOMPARE(text.text(), QStringLiteral("a\u00a0b"));
+    void editsFromAViewKeepTheTextWhole_data() {
+        QTest::addColumn<qsizetype>("start");
+        QTest::addColumn<qsizetype>("end");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("type at the end") << qsizetype(5) << qsizetype(5) << "!"
+                                         << "Hello!";
+        QTest::newRow("replace a selection") << qsizetype(1) << qsizetype(4) << "ipp"
+                                             << "Hippo";
+        QTest::newRow("delete backwards") << qsizetype(4) << qsizetype(5) << ""
+                                          << "Hell";
+        QTest::newRow("range past the end is clamped") << qsizetype(3) << qsizetype(99) << "p"
+                                                       << "Help";
+    }
+    void editsFromAViewKeepTheTextWhole() {
+        QFETCH(qsizetype, start);
+        QFETCH(qsizetype, end);
+        QFETCH(QString, inserted);
+        QFETCH(QString, expected);
+        TextController text;
+        text.setText(QStringLiteral("Hello"));
+        text.replace(start, end, inserted, TextSelection::collapsed(start + inserted.size()));
+        QCOMPARE(text.text(), expected);
+        QCOMPARE(text.selection().extent, qMin(start + inserted.size(), expected.size()));
     }
 
     void pageStackAnswersPushersAndGuardsItsRoot() {

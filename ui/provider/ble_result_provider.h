@@ -15,7 +15,7 @@ public:
 
     // Appends `text` at the end of the shared text; the controller notifies its
     // views first, then this holder notifies its own listeners. An empty text
-    // changes nothing but still clears the selection and notifies.
+    // changes nothing but still clears the selection and notifies both.
     void updateState(const QString& text);
 
 Q_SIGNALS:

@@ -1,40 +1,49 @@
 #include "ui/provider/text_controller.h"
 
-#include <QPlainTextDocumentLayout>
-#include <QTextCursor>
-#include <QTextDocument>
-
 TextController::TextController(QObject* parent)
-    : QObject(parent)
-    , m_document(new QTextDocument(this)) {
-    // The layout a plain-text view expects; set here so binding a view later keeps the document as it is.
-    m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document));
-    connect(m_document, &QTextDocument::contentsChanged, this, &TextController::changed);
-}
-
-QString TextController::text() const {
-    // toPlainText() would also turn non-breaking spaces into plain ones; keep the text as it came.
-    QString raw = m_document->toRawText();
-    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return raw;
-}
-
-qsizetype TextController::length() const {
-    return m_document->characterCount() - 1;
-}
+    : QObject(parent) {}
 
 void TextController::setText(const QString& text) {
-    QTextCursor cursor(m_document);
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    Q_EMIT selectionCleared();
+    const TextChange change{0, m_text.size(), text.size()};
+    m_text = text;
+    m_selection = {};
+    Q_EMIT changed(change);
 }
 
 void TextController::append(const QString& text) {
-    if (!text.isEmpty()) {
-        QTextCursor cursor(m_document);
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(text);
+    const TextChange change{m_text.size(), 0, text.size()};
+    // QString grows its capacity geometrically, so this is amortised in the size of `text`.
+    m_text.append(text);
+    m_selection = {};
+    Q_EMIT changed(change);
+}
+
+void TextController::replace(qsizetype start, qsizetype end, const QString& text,
+                             TextSelection selectionAfter) {
+    start = qBound<qsizetype>(0, start, m_text.size());
+    end = qBound<qsizetype>(start, end, m_text.size());
+    const TextChange change{start, end - start, text.size()};
+    if (start == m_text.size()) {
+        m_text.append(text);
+    } else {
+        m_text.replace(start, end - start, text);
     }
-    Q_EMIT selectionCleared();
+    m_selection = clamped(selectionAfter);
+    Q_EMIT changed(change);
+}
+
+void TextController::setSelection(TextSelection selection) {
+    selection = clamped(selection);
+    if (selection == m_selection) {
+        return;
+    }
+    m_selection = selection;
+    Q_EMIT changed(TextChange{0, 0, 0});
+}
+
+TextSelection TextController::clamped(TextSelection selection) const {
+    if (!selection.isValid()) {
+        return {};
+    }
+    return {qMin(selection.base, m_text.size()), qMin(selection.extent, m_text.size())};
 }

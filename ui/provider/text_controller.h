@@ -5,37 +5,62 @@
 #include <QObject>
 #include <QString>
 
-class QTextDocument;
+// A selection in the text: anchor and caret as offsets in UTF-16 code units.
+// The default one means "no selection and no caret".
+struct APP_EXPORT TextSelection {
+    qsizetype base = -1;
+    qsizetype extent = -1;
 
-// The one document that holds all scanned text and the user's edits. The home
-// page's text area edits document() directly; the export, copy and speech
-// actions read text(). Appending costs in proportion to the appended text, not
-// to what the document already holds.
+    static TextSelection collapsed(qsizetype offset) { return {offset, offset}; }
+    bool isValid() const { return base >= 0 && extent >= 0; }
+    bool isCollapsed() const { return base == extent; }
+    qsizetype start() const { return qMin(base, extent); }
+    qsizetype end() const { return qMax(base, extent); }
+    bool operator==(const TextSelection&) const = default;
+};
+
+// One change of the text: `removed` code units at `start` were replaced by `inserted` ones.
+struct APP_EXPORT TextChange {
+    qsizetype start = 0;
+    qsizetype removed = 0;
+    qsizetype inserted = 0;
+};
+
+// The one text that holds all scanned lines and the user's edits, with its
+// selection. The home page's text area shows and edits it; copy, clear, speech
+// and export read it. It is a plain text buffer on purpose: appending costs in
+// proportion to what is appended, however long the text already is (a rich
+// text document lays out a whole paragraph on every insertion, and scanned
+// lines form one long paragraph).
 class APP_EXPORT TextController : public QObject {
     Q_OBJECT
 public:
     explicit TextController(QObject* parent = nullptr);
 
-    QTextDocument* document() const { return m_document; }
+    // The whole text; cheap (shared, not copied).
+    QString text() const { return m_text; }
+    qsizetype length() const { return m_text.size(); }
+    bool isEmpty() const { return m_text.isEmpty(); }
+    TextSelection selection() const { return m_selection; }
 
-    // The whole text, lines separated by "\n".
-    QString text() const;
-    // Number of characters (UTF-16 code units) in text().
-    qsizetype length() const;
-    bool isEmpty() const { return length() == 0; }
-
-    // Replaces the whole text.
+    // Replaces the whole text; no selection remains.
     void setText(const QString& text);
-    // Adds `text` at the end, never at a view's caret.
+    // Adds `text` at the end, never at the caret; no selection remains. An
+    // empty text changes nothing but still clears the selection and notifies.
     void append(const QString& text);
     void clear() { setText(QString()); }
+    // An edit made in a view: replaces [start, end) with `text` and sets the selection that follows it.
+    void replace(qsizetype start, qsizetype end, const QString& text, TextSelection selectionAfter);
+    void setSelection(TextSelection selection);
 
 Q_SIGNALS:
-    // After every change of the text, the user's edits in a view included.
-    void changed();
-    // A change made here (not by typing) dropped any selection: bound views clear theirs.
-    void selectionCleared();
+    // After every change of the text or the selection. `change` says which part of the text changed
+    // (inserted and removed are 0 when only the selection moved).
+    void changed(const TextChange& change);
 
 private:
-    QTextDocument* m_document;
+    TextSelection clamped(TextSelection selection) const;
+
+    QString m_text;
+    TextSelection m_selection;
 };
