@@ -1,5 +1,6 @@
 #include "ui/my_app.h"
 
+#include "ui/generated/l10n.h"
 #include "ui/localization/qt_localization_delegate.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/language_provider.h"
@@ -17,6 +18,7 @@ namespace {
 // Asked in this order whenever the interface locale settles.
 std::vector<std::unique_ptr<LocalizationDelegate>> makeLocalizationDelegates() {
     std::vector<std::unique_ptr<LocalizationDelegate>> delegates;
+    delegates.push_back(S::delegate());
     delegates.push_back(std::make_unique<QtLocalizationDelegate>());
     return delegates;
 }

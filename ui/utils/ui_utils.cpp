@@ -1,7 +1,80 @@
 #include "ui/utils/ui_utils.h"
 
+#include "plugins/api/package_info_plugin.h"
+#include "ui/app_runtime.h"
 #include "ui/utils/logger_utils.h"
+#include "ui/utils/shared_pre_utils.h"
 #include "ui/widgets/toast_overlay.h"
+
+#include <QFile>
+
+#include <utility>
+
+QCoro::Task<QList<LanguageEntry>> UIUtils::getConfigLanguages(QString asset) {
+    QFile file(asset);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LoggerUtils::d(QStringLiteral("get config languages failed: ") + asset + QStringLiteral(" ") +
+                       file.errorString());
+        co_return {};
+    }
+    QString error;
+    std::optional<QList<LanguageEntry>> entries = LanguageEntry::listFromJson(file.readAll(), &error);
+    if (!entries) {
+        LoggerUtils::d(QStringLiteral("get config languages failed: ") + asset + QStringLiteral(" ") + error);
+        co_return {};
+    }
+    co_return std::move(*entries);
+}
+
+QString UIUtils::defaultConfigLanguage(const QString& appLanguage, const QList<LanguageEntry>& entries) {
+    static const QList<std::pair<QString, QString>> pairs{
+        {QStringLiteral("en"), QStringLiteral("en-US")}, {QStringLiteral("ja"), QStringLiteral("ja-JP")},
+        {QStringLiteral("de"), QStringLiteral("de-DE")}, {QStringLiteral("fr"), QStringLiteral("fr-FR")},
+        {QStringLiteral("it"), QStringLiteral("it-IT")}, {QStringLiteral("es"), QStringLiteral("es-ES")},
+    };
+    for (const LanguageEntry& entry : entries) {
+        for (const auto& [code, id] : pairs) {
+            if (appLanguage == code && entry.langId == id) {
+                return id;
+            }
+        }
+    }
+    return {};
+}
+
+QCoro::Task<QString> UIUtils::getDefaultConfigLanguage(QString asset) {
+    const QList<LanguageEntry> entries = co_await getConfigLanguages(std::move(asset));
+    QString result;
+    if (!entries.isEmpty()) {
+        const QString appLanguage = co_await SharedPreUtils::getAppLanguage();
+        result = defaultConfigLanguage(appLanguage, entries);
+    }
+    LoggerUtils::d(QStringLiteral("get default config language:") + result);
+    co_return result;
+}
+
+QLocale UIUtils::getLocaleLanguage(const QString& code) {
+    static const QList<std::pair<QString, QLocale::Language>> languages{
+        {QStringLiteral("ja"), QLocale::Japanese}, {QStringLiteral("de"), QLocale::German},
+        {QStringLiteral("fr"), QLocale::French},   {QStringLiteral("it"), QLocale::Italian},
+        {QStringLiteral("es"), QLocale::Spanish},
+    };
+    for (const auto& [known, language] : languages) {
+        if (code == known) {
+            return QLocale(language);
+        }
+    }
+    return QLocale(QLocale::English);
+}
+
+QCoro::Task<QString> UIUtils::getVersionName() {
+    const std::shared_ptr<PackageInfoPlugin> packageInfo = AppRuntime::plugin<PackageInfoPlugin>();
+    if (!packageInfo) {
+        LoggerUtils::d(QStringLiteral("get version name failed: no package information"));
+        co_return QString();
+    }
+    co_return packageInfo->version();
+}
 
 void UIUtils::showToast(const QString& text) {
     LoggerUtils::d(QStringLiteral("show toast:") + text);

@@ -1,0 +1,256 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name></name>
+    <message id="hintText">
+        <source>Scanned content is shown here</source>
+        <extracomment>Placeholder of the home page&apos;s text area while it is empty</extracomment>
+        <translation>Scanned content is shown here</translation>
+    </message>
+    <message id="hint_ble_connected">
+        <source>Bluetooth connected</source>
+        <extracomment>Toast when the pen has connected</extracomment>
+        <translation>Bluetooth connected</translation>
+    </message>
+    <message id="hint_camera_permission">
+        <source>Scanning requires camera permission</source>
+        <extracomment>Not shown on the desktop; kept for the pen&apos;s companion apps</extracomment>
+        <translation>Scanning requires camera permission</translation>
+    </message>
+    <message id="hint_clear_success">
+        <source>Successfully cleared!</source>
+        <extracomment>Toast after the text area was cleared</extracomment>
+        <translation>Successfully cleared!</translation>
+    </message>
+    <message id="hint_copy_empty">
+        <source>Cannot be empty!</source>
+        <extracomment>Toast when copy or export finds no text</extracomment>
+        <translation>Cannot be empty!</translation>
+    </message>
+    <message id="hint_copy_success">
+        <source>Copy Successfully!</source>
+        <extracomment>Toast after the text was copied to the clipboard</extracomment>
+        <translation>Copy Successfully!</translation>
+    </message>
+    <message id="hint_language_not_support">
+        <source>%1 language pack not downloaded</source>
+        <extracomment>Not shown on the desktop; %1 is a language name</extracomment>
+        <translation>%1 language pack not downloaded</translation>
+    </message>
+    <message id="hint_please_turn_on_location">
+        <source>Please enable Bluetooth and location permissions</source>
+        <extracomment>Not shown on the desktop; kept for the pen&apos;s companion apps</extracomment>
+        <translation>Please enable Bluetooth and location permissions</translation>
+    </message>
+    <message id="hint_write_failed">
+        <source>Write failed, please try again later!</source>
+        <extracomment>Toast when an export could not be written</extracomment>
+        <translation>Write failed, please try again later!</translation>
+    </message>
+    <message id="hint_write_success">
+        <source>Download successful to %1</source>
+        <extracomment>Toast after an export was written but could not be opened; %1 is the file&apos;s path</extracomment>
+        <translation>Download successful to %1</translation>
+    </message>
+    <message id="text_about">
+        <source>About</source>
+        <extracomment>Title of the about page and its row on the settings page</extracomment>
+        <translation>About</translation>
+    </message>
+    <message id="text_agree">
+        <source>Agree</source>
+        <extracomment>Button accepting the user agreement (not shown on the desktop)</extracomment>
+        <translation>Agree</translation>
+    </message>
+    <message id="text_agreement_content">
+        <source>Thank you for using ORBIWand. We have updated our User Agreement and Privacy Policy to explain more clearly how the application works, which information it processes on your computer and how that information is protected. Before you continue, please take a few minutes to read the 《User Agreement》 and the 《Privacy Policy》 carefully, especially the sections on the use of Bluetooth, the storage of scanned text and exported documents, and your rights as a user. By tapping Agree, you confirm that you have read, understood and accepted both documents in their updated form. If you do not agree, tap Disagree; some functions of the application may then not be available to you. Thank you for your trust.</source>
+        <extracomment>Paragraph asking to accept the updated agreements (not shown on the desktop)</extracomment>
+        <translation>Thank you for using ORBIWand. We have updated our User Agreement and Privacy Policy to explain more clearly how the application works, which information it processes on your computer and how that information is protected. Before you continue, please take a few minutes to read the 《User Agreement》 and the 《Privacy Policy》 carefully, especially the sections on the use of Bluetooth, the storage of scanned text and exported documents, and your rights as a user. By tapping Agree, you confirm that you have read, understood and accepted both documents in their updated form. If you do not agree, tap Disagree; some functions of the application may then not be available to you. Thank you for your trust.</translation>
+    </message>
+    <message id="text_agreement_privacy">
+        <source>《Privacy Policy》</source>
+        <extracomment>Name of the privacy policy as a link in running text</extracomment>
+        <translation>《Privacy Policy》</translation>
+    </message>
+    <message id="text_agreement_title">
+        <source>User Agreement and Privacy Policy</source>
+        <extracomment>Title of the agreement dialog (not shown on the desktop)</extracomment>
+        <translation>User Agreement and Privacy Policy</translation>
+    </message>
+    <message id="text_agreement_user">
+        <source>《User Agreement》</source>
+        <extracomment>Name of the user agreement as a link in running text</extracomment>
+        <translation>《User Agreement》</translation>
+    </message>
+    <message id="text_ble_connect">
+        <source>Bluetooth connection</source>
+        <extracomment>Title of the connection page</extracomment>
+        <translation>Bluetooth connection</translation>
+    </message>
+    <message id="text_ble_connect_failed">
+        <source>Bluetooth connection failed, please try again later</source>
+        <extracomment>Connection page when the search found no pen</extracomment>
+        <translation>Bluetooth connection failed, please try again later</translation>
+    </message>
+    <message id="text_ble_disconnect">
+        <source>Bluetooth disconnected</source>
+        <extracomment>Not shown on the desktop</extracomment>
+        <translation>Bluetooth disconnected</translation>
+    </message>
+    <message id="text_ble_turn_off">
+        <source>Please turn on Bluetooth</source>
+        <extracomment>Toast when the computer&apos;s Bluetooth is off</extracomment>
+        <translation>Please turn on Bluetooth</translation>
+    </message>
+    <message id="text_ble_unavailable">
+        <source>Bluetooth unavailable</source>
+        <extracomment>Toast when the computer has no usable Bluetooth adapter</extracomment>
+        <translation>Bluetooth unavailable</translation>
+    </message>
+    <message id="text_cancel">
+        <source>cancel</source>
+        <extracomment>Button of the speech-speed dialog that closes it unchanged</extracomment>
+        <translation>cancel</translation>
+    </message>
+    <message id="text_confirm">
+        <source>confirm</source>
+        <extracomment>Button of the speech-speed dialog that applies the speed</extracomment>
+        <translation>confirm</translation>
+    </message>
+    <message id="text_connect">
+        <source>Connect</source>
+        <extracomment>Home page button that starts a search for the pen</extracomment>
+        <translation>Connect</translation>
+    </message>
+    <message id="text_connected">
+        <source>Connected</source>
+        <extracomment>Home page link state: the pen is connected</extracomment>
+        <translation>Connected</translation>
+    </message>
+    <message id="text_copyright">
+        <source>Copyright © 2024 ORBIWand. All rights reserved.</source>
+        <extracomment>Copyright line on the about page</extracomment>
+        <translation>Copyright © 2024 ORBIWand. All rights reserved.</translation>
+    </message>
+    <message id="text_disagree">
+        <source>Disagree</source>
+        <extracomment>Button declining the user agreement (not shown on the desktop)</extracomment>
+        <translation>Disagree</translation>
+    </message>
+    <message id="text_disconnect">
+        <source>Not connected</source>
+        <extracomment>Home page link state: no pen connected</extracomment>
+        <translation>Not connected</translation>
+    </message>
+    <message id="text_interface_language">
+        <source>Interface language</source>
+        <extracomment>Title of the interface-language page and its row on the settings page</extracomment>
+        <translation>Interface language</translation>
+    </message>
+    <message id="text_pdf">
+        <source>PDF</source>
+        <extracomment>Export bar button: PDF document</extracomment>
+        <translation>PDF</translation>
+    </message>
+    <message id="text_read_voice">
+        <source>Read voice:</source>
+        <extracomment>Home page label in front of the chosen read voice</extracomment>
+        <translation>Read voice:</translation>
+    </message>
+    <message id="text_scan_for_pc">
+        <source>1. Turn on the Bluetooth of the scanner.
+2. Turn on the scanner ORBIWand Connect to enter the pairing state.
+3. Turn on the Bluetooth of the mobile phone.
+4. Return to ORBIWand and execute the connection procedure again.</source>
+        <extracomment>Steps shown on the connection page when no pen was found; one step per line</extracomment>
+        <translation>1. Turn on the Bluetooth of the scanner.
+2. Turn on the scanner ORBIWand Connect to enter the pairing state.
+3. Turn on the Bluetooth of the mobile phone.
+4. Return to ORBIWand and execute the connection procedure again.</translation>
+    </message>
+    <message id="text_scan_for_phone">
+        <source>1. Turn on the Bluetooth of the scanner.
+2. Turn on the scanner ORBIWand Connect to enter the pairing state.
+3. Turn on the Bluetooth of the mobile phone.
+4. Enter the mobile phone settings, open the ORBIWand Connect application, and turn on Bluetooth authorization.
+5. Return to ORBIWand Connect and execute the connection procedure again.</source>
+        <extracomment>Steps for the phone apps (not shown on the desktop); one step per line</extracomment>
+        <translation>1. Turn on the Bluetooth of the scanner.
+2. Turn on the scanner ORBIWand Connect to enter the pairing state.
+3. Turn on the Bluetooth of the mobile phone.
+4. Enter the mobile phone settings, open the ORBIWand Connect application, and turn on Bluetooth authorization.
+5. Return to ORBIWand Connect and execute the connection procedure again.</translation>
+    </message>
+    <message id="text_scan_language">
+        <source>Scan language:</source>
+        <extracomment>Home page label in front of the chosen scan language</extracomment>
+        <translation>Scan language:</translation>
+    </message>
+    <message id="text_scan_qr_code">
+        <source>Align the camera with a barcode</source>
+        <extracomment>Not shown on the desktop</extracomment>
+        <translation>Align the camera with a barcode</translation>
+    </message>
+    <message id="text_scan_scanpan">
+        <source>Searching for nearby scanners...</source>
+        <extracomment>Connection page while the search for the pen runs</extracomment>
+        <translation>Searching for nearby scanners...</translation>
+    </message>
+    <message id="text_select_language">
+        <source>Select language</source>
+        <extracomment>Title of the scan-language and read-voice list page</extracomment>
+        <translation>Select language</translation>
+    </message>
+    <message id="text_settings">
+        <source>Settings</source>
+        <extracomment>Title of the settings page</extracomment>
+        <translation>Settings</translation>
+    </message>
+    <message id="text_speech_speed">
+        <source>Speech speed control</source>
+        <extracomment>Title of the speech-speed dialog</extracomment>
+        <translation>Speech speed control</translation>
+    </message>
+    <message id="text_txt">
+        <source>txt</source>
+        <extracomment>Export bar button: plain-text file</extracomment>
+        <translation>txt</translation>
+    </message>
+    <message id="text_url">
+        <source>https://www.orbiwand.com</source>
+        <extracomment>The maker&apos;s website address on the about page; the same in every language</extracomment>
+        <translation>https://www.orbiwand.com</translation>
+    </message>
+    <message id="text_user_agreement">
+        <source>User Agreement</source>
+        <extracomment>Link at the bottom of the about page</extracomment>
+        <translation>User Agreement</translation>
+    </message>
+    <message id="text_user_policy">
+        <source>Privacy Policy</source>
+        <extracomment>Link at the bottom of the about page</extracomment>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message id="text_version">
+        <source>Version%1</source>
+        <extracomment>Version line of the about page; %1 is the version, such as 1.0.0</extracomment>
+        <translation>Version%1</translation>
+    </message>
+    <message id="text_word">
+        <source>Word</source>
+        <extracomment>Export bar button: document for word processors (RTF)</extracomment>
+        <translation>Word</translation>
+    </message>
+    <message id="title_app_name">
+        <source>ORBIWand</source>
+        <extracomment>Product name on the about page</extracomment>
+        <translation>ORBIWand</translation>
+    </message>
+    <message id="title_scan_qr_code">
+        <source>Scan the code</source>
+        <extracomment>Not shown on the desktop</extracomment>
+        <translation>Scan the code</translation>
+    </message>
+</context>
+</TS>
