@@ -57,8 +57,10 @@ void SimulatedPen::setAdapterState(BleAvailability state) {
         return;
     }
     m_adapter = state;
-    post([this, state] {
-        if (m_onAvailability) {
+    // Heard only by a listener that was there when it changed; a later one hears the state it finds.
+    const quint64 listener = m_availabilityListener;
+    post([this, state, listener] {
+        if (m_onAvailability && listener == m_availabilityListener) {
             m_onAvailability(state);
         }
     });
@@ -228,13 +230,14 @@ QList<QByteArray> SimulatedPen::writtenValues() const {
 
 void SimulatedPen::setAvailabilityCallback(AvailabilityCallback callback) {
     m_onAvailability = std::move(callback);
+    const quint64 listener = ++m_availabilityListener;
     if (!m_onAvailability) {
         return;
     }
     // The new listener hears the current state once, from the event loop.
     const BleAvailability state = m_adapter;
-    post([this, state] {
-        if (m_onAvailability) {
+    post([this, state, listener] {
+        if (m_onAvailability && listener == m_availabilityListener) {
             m_onAvailability(state);
         }
     });

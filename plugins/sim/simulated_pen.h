@@ -238,6 +238,7 @@ private:
     QList<QByteArray> m_deliveredFrames;
 
     AvailabilityCallback m_onAvailability;
+    quint64 m_availabilityListener = 0; // which setting of the callback a report was meant for
     ScanResultCallback m_onScanResult;
     ConnectionChangeCallback m_onConnectionChange;
     ValueChangeCallback m_onValueChange;
