@@ -1,5 +1,6 @@
 #include "host/generated_plugin_registrant.h"
 
+#include "plugins/qt/qt_ble_central_plugin.h"
 #include "plugins/qt/qt_directories_plugin.h"
 #include "plugins/qt/qt_package_info_plugin.h"
 #include "plugins/qt/qt_url_opener_plugin.h"
@@ -16,6 +17,7 @@ using RegisterFunction = void (*)(runtime::PluginRegistrar&);
 const std::pair<const char*, RegisterFunction> kPlugins[] = {
     {"QtPackageInfoPlugin", &QtPackageInfoPlugin::registerWith},
     {"QtDirectoriesPlugin", &QtDirectoriesPlugin::registerWith},
+    {"QtBleCentralPlugin", &QtBleCentralPlugin::registerWith},
     {"QtUrlOpenerPlugin", &QtUrlOpenerPlugin::registerWith},
 };
 

@@ -28,8 +28,8 @@ private Q_SLOTS:
     void pluginsAreRegisteredInOrder() {
         MainHostWindow window;
         QCOMPARE(window.viewController()->engine().registry().keys(), generatedPluginNames());
-        QCOMPARE(generatedPluginNames(),
-                 (QStringList{"QtPackageInfoPlugin", "QtDirectoriesPlugin", "QtUrlOpenerPlugin"}));
+        QCOMPARE(generatedPluginNames(), (QStringList{"QtPackageInfoPlugin", "QtDirectoriesPlugin",
+                                                      "QtBleCentralPlugin", "QtUrlOpenerPlugin"}));
     }
 
     void utilsChannelAnswersUnknownMethodsAsNotImplemented() {
