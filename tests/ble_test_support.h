@@ -49,10 +49,11 @@ inline QStringList linesStartingWith(const QStringList& lines, const QString& pr
 // Runs the event loop until the pen has delivered everything it posted and the
 // reactions to it have run.
 inline void settle(const SimulatedPen& pen) {
-    for (int round = 0; round < 10000 && !pen.isIdle(); ++round) {
+    // Two quiet rounds in a row: work queued by the first (a page's initState) may post to the pen.
+    for (int round = 0, quiet = 0; quiet < 2 && round < 10000; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        quiet = pen.isIdle() ? quiet + 1 : 0;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -1,0 +1,183 @@
+#include "ui/page/ble_scan_page.h"
+
+#include "ui/generated/l10n.h"
+#include "ui/page/my_frame_widget.h"
+#include "ui/provider/app_scope.h"
+#include "ui/provider/ble_state_provider.h"
+#include "ui/theme/theme.h"
+#include "ui/utils/ble/ble_helper.h"
+#include "ui/utils/logger_utils.h"
+#include "ui/utils/ui_utils.h"
+#include "ui/widgets/navigator.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A back arrow in the theme's text colour, drawn for any screen density.
+QIcon backArrowIcon() {
+    QIcon icon;
+    for (const qreal scale : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(24, 24) * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Theme::colors().onSurface, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
+        QPainterPath arrow;
+        arrow.moveTo(20, 12);
+        arrow.lineTo(5, 12);
+        arrow.moveTo(11, 6);
+        arrow.lineTo(5, 12);
+        arrow.lineTo(11, 18);
+        painter.drawPath(arrow);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+BleScanPage::BleScanPage(QWidget* parent)
+    : Page(parent)
+    , m_back(new QToolButton(this))
+    , m_title(new QLabel(this))
+    , m_animation(nullptr)
+    , m_searching(nullptr)
+    , m_instructions(nullptr) {
+    setObjectName(QStringLiteral("BleScanPage"));
+    const ColorScheme& colors = Theme::colors();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Top bar: the back button at the leading edge, the title centred on the whole width.
+    auto* bar = new QWidget(this);
+    bar->setMinimumHeight(56);
+    auto* barLayout = new QGridLayout(bar);
+    barLayout->setContentsMargins(8, 4, 8, 4);
+    m_back->setIcon(backArrowIcon());
+    m_back->setIconSize(QSize(24, 24));
+    m_back->setAutoRaise(true);
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setFocusPolicy(Qt::StrongFocus);
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    m_title->setAccessibleDescription(QString());
+    barLayout->addWidget(m_title, 0, 0, Qt::AlignCenter);
+    barLayout->addWidget(m_back, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(bar);
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (Navigator* navigator = Navigator::of(this)) {
+            navigator->maybePop();
+        }
+    });
+
+    // The panel with rounded corners that fills the rest of the page.
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("bleScanPanel"));
+    panel->setStyleSheet(QStringLiteral("QFrame#bleScanPanel { background-color: %1; border-radius: 16px; }")
+                             .arg(colors.surfaceVariant.name()));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(24, 40, 24, 24);
+    column->setSpacing(20);
+    m_animation = new MyFrameWidget(panel);
+    m_searching = new QLabel(panel);
+    m_searching->setAlignment(Qt::AlignCenter);
+    m_searching->setWordWrap(true);
+    QFont searchingFont = m_searching->font();
+    searchingFont.setPointSizeF(searchingFont.pointSizeF() * 1.1);
+    m_searching->setFont(searchingFont);
+    m_instructions = new QLabel(panel);
+    m_instructions->setWordWrap(true);
+    m_instructions->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_instructions->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont smaller = m_instructions->font();
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
+    m_instructions->setFont(smaller);
+    QPalette muted = m_instructions->palette();
+    muted.setColor(QPalette::WindowText, colors.onSurfaceVariant);
+    m_instructions->setPalette(muted);
+    column->addWidget(m_animation);
+    column->addWidget(m_searching);
+    column->addWidget(m_instructions);
+    column->addStretch(1);
+    auto* panelMargin = new QVBoxLayout;
+    panelMargin->setContentsMargins(16, 0, 16, 16);
+    panelMargin->addWidget(panel);
+    layout->addLayout(panelMargin, 1);
+
+    retranslate();
+}
+
+BleScanPage::~BleScanPage() = default;
+
+void BleScanPage::initState() {
+    // Listens from now on; the first build reacts to the state it finds.
+    if (AppScope* scope = AppScope::of(this)) {
+        m_state = &scope->bleStateProvider();
+        connect(m_state, &BLEStateProvider::changed, this, &BleScanPage::rebuild);
+    }
+    rebuild();
+    // After the first frame: check the adapter, which starts a scan unless one runs or a connection is
+    // pending.
+    BLEHelper::INSTANCE.checkBLE();
+}
+
+void BleScanPage::rebuild() {
+    if (m_closing || !m_state) {
+        return;
+    }
+    switch (m_state->state()) {
+    case 2:
+        LoggerUtils::d(QStringLiteral("蓝牙已连接"));
+        closePage();
+        break;
+    case 0:
+        UIUtils::showToast(S::of(this).text_ble_connect_failed());
+        closePage();
+        break;
+    default:
+        break; // 1 and 3: still searching
+    }
+}
+
+void BleScanPage::closePage() {
+    Navigator* navigator = Navigator::of(this);
+    // Only ever this page: never one that was pushed over it, never the home page below.
+    if (!navigator || navigator->top() != this) {
+        return;
+    }
+    m_closing = true;
+    navigator->maybePop();
+}
+
+void BleScanPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    Page::changeEvent(event);
+}
+
+void BleScanPage::retranslate() {
+    const S s = S::of(this);
+    m_title->setText(s.text_ble_connect());
+    m_searching->setText(s.text_scan_scanpan());
+    m_instructions->setText(s.text_scan_for_pc());
+    //: Accessible name of the connection page's back button (no catalogue text exists for it).
+    m_back->setAccessibleName(QCoreApplication::translate("BleScanPage", "Back"));
+    m_back->setToolTip(m_back->accessibleName());
+}
