@@ -55,9 +55,10 @@ void BM_TextAppend(benchmark::State& state)
     for (auto _ : state) {
         text.append(kFrame);
         if (++sinceReset == 1000) {
-            // Keep the size near the baseline: the cost is measured at that size.
+            // Keep the size near the baseline: the cost is measured at that size. Cutting
+            // the tail keeps the buffer (a fresh copy would be re-grown on the next append).
             state.PauseTiming();
-            text.setText(baseline);
+            text.replace(baseline.size(), text.length(), QString(), {});
             sinceReset = 0;
             state.ResumeTiming();
         }
