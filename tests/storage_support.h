@@ -30,6 +30,13 @@ bool fillDisk(const QString& folder);
 // without their time stamps. A message with line feeds counts as several.
 QStringList loggedMessages(const QString& documents, const QDateTime& day);
 
+// The text of an RTF file as unrtf reads it (its HTML output, whose numeric
+// character references carry every UTF-16 code unit). A null string when unrtf fails.
+QString rtfTextByUnrtf(const QString& path);
+// The texts of RTF files as LibreOffice reads them, converted in one run.
+// Null strings for files it could not convert.
+QStringList rtfTextsByLibreOffice(const QStringList& paths);
+
 } // namespace storage_test
 
 // QTEST_MAIN, with the private mount namespace entered before Qt starts threads.

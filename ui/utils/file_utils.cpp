@@ -1,9 +1,13 @@
 #include "ui/utils/file_utils.h"
 
 #include "plugins/api/directories_plugin.h"
+#include "plugins/api/url_opener_plugin.h"
 #include "ui/app_runtime.h"
+#include "ui/utils/app_settings.h"
+#include "ui/utils/channel_utils.h"
 #include "ui/utils/clock.h"
 #include "ui/utils/logger_utils.h"
+#include "ui/utils/pdf_export.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -11,7 +15,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QUrl>
 #include <QtConcurrent>
+
+#include <stdexcept>
 
 QCoro::Task<QString> FileUtils::getFileDir() {
     co_return documentsDirectory();
@@ -112,4 +119,172 @@ QCoro::Task<QString> FileUtils::writeToPath(QString path, QString content) {
     }
     LoggerUtils::d(QStringLiteral("write to path success:") + path);
     co_return path;
+}
+
+QString FileUtils::appFolder(const QString& documentsDirectory) {
+    return documentsDirectory + QLatin1Char('/') + QLatin1String(kAppFolderName);
+}
+
+QCoro::Task<QString> FileUtils::textToTXT(QString text) {
+    const QString documents = co_await getFileDir();
+    if (documents.isEmpty()) {
+        co_return QString();
+    }
+    const QString path = appFolder(documents) + QLatin1Char('/') + getFileName(QStringLiteral(".txt"));
+    LoggerUtils::d(QLatin1Char('\'') + text + QStringLiteral("' write txt:") + path);
+    // All or nothing, off the UI thread: a 5 MB text must not stall the window,
+    // and a full disk must not leave half an export behind.
+    QFuture<QString> writing = QtConcurrent::run(writeFileAtomically, path, text.toUtf8());
+    const QString error = co_await writing;
+    if (!error.isEmpty()) {
+        LoggerUtils::d(QStringLiteral("write txt failed: ") + error);
+        co_return QString();
+    }
+    LoggerUtils::d(QStringLiteral("write txt success:") + path);
+    co_return path;
+}
+
+QList<QString> FileUtils::_splitSentence(const QString& text) {
+    QList<QString> pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text.at(i).unicode()) {
+        case u'.':
+        case u'?':
+        case u'!':
+        case u'\u3002': // 。
+        case u'\uFF1F': // ？
+        case u'\uFF01': // ！
+            pieces.append(text.mid(start, i + 1 - start));
+            start = i + 1;
+            break;
+        default:
+            break;
+        }
+    }
+    // The space the receiver puts after each scan must not become a paragraph of
+    // its own, but a final letter is text and stays.
+    const qsizetype rest = text.size() - start;
+    if (rest >= 2 || (rest == 1 && !text.at(start).isSpace())) {
+        pieces.append(text.mid(start));
+    }
+    return pieces;
+}
+
+namespace {
+
+// Lays out and writes the PDF; "" on success, else the failure's description.
+QString writePdf(const QList<QString>& pieces, const PdfExport::Fonts& fonts, const QString& path) {
+    const QByteArray bytes = PdfExport::render(pieces, fonts);
+    if (bytes.isEmpty()) {
+        return QStringLiteral("the PDF writer produced no document");
+    }
+    return FileUtils::writeFileAtomically(path, bytes);
+}
+
+} // namespace
+
+QCoro::Task<QString> FileUtils::textToPDF(QString langId, QString text) {
+    const QString documents = co_await getFileDir();
+    if (documents.isEmpty()) {
+        // Without a documents folder the path would start at the root of the disk.
+        co_return QString();
+    }
+    const QString path = appFolder(documents) + QLatin1Char('/') + getFileName(QStringLiteral(".pdf"));
+    LoggerUtils::d(QLatin1Char('\'') + text + QStringLiteral("' write pdf:") + path +
+                   QStringLiteral(", lang:") + langId);
+    QString error;
+    try {
+        const PdfExport::Fonts fonts = PdfExport::loadFonts(langId);
+        // A 300-page layout takes a while: it runs on a worker and the window stays live.
+        QFuture<QString> writing = QtConcurrent::run(writePdf, _splitSentence(text), fonts, path);
+        error = co_await writing;
+    } catch (const std::exception& failure) {
+        error = QString::fromUtf8(failure.what());
+    }
+    if (!error.isEmpty()) {
+        LoggerUtils::d(QStringLiteral("write pdf failed: ") + error);
+        co_return QString();
+    }
+    LoggerUtils::d(QStringLiteral("write pdf success:") + path);
+    co_return path;
+}
+
+QCoro::Task<QString> FileUtils::textToRTF(QString text) {
+    const QString documents = co_await getFileDir();
+    if (documents.isEmpty()) {
+        co_return QString();
+    }
+    const QString path = appFolder(documents) + QLatin1Char('/') + getFileName(QStringLiteral(".rtf"));
+    LoggerUtils::d(QLatin1Char('\'') + text + QStringLiteral("' write rtf:") + path);
+    // The host writes into the file and does not create folders: the file is made here.
+    if (!QFileInfo::exists(path)) {
+        QString error;
+        if (!QDir().mkpath(appFolder(documents))) {
+            error = QStringLiteral("cannot create the folder %1").arg(appFolder(documents));
+        } else if (QFile file(path); !file.open(QIODevice::WriteOnly)) {
+            error = file.errorString();
+        }
+        if (!error.isEmpty()) {
+            LoggerUtils::d(QStringLiteral("write rtf failed: ") + error);
+            co_return QString();
+        }
+    }
+    const bool written = co_await ChannelUtils::textToRTF(path, text);
+    co_return written ? path : QString();
+}
+
+QCoro::Task<bool> FileUtils::openFile(QString path) {
+    LoggerUtils::d(QStringLiteral("open file path: ") + path + QStringLiteral(" exist: ") +
+                   (QFileInfo::exists(path) ? QStringLiteral("true") : QStringLiteral("false")));
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (!QFileInfo::exists(url.toLocalFile())) {
+        co_return false;
+    }
+    const auto opener = AppRuntime::plugin<UrlOpenerPlugin>();
+    co_return opener && opener->open(url);
+}
+
+QCoro::Task<void> FileUtils::openAssetsPDF(QString name, QString asset) {
+    QString failure;
+    try {
+        const QString documents = co_await getFileDir();
+        const QString local = appFolder(documents) + QLatin1Char('/') + name + QStringLiteral(".pdf");
+        LoggerUtils::d(QStringLiteral("open local pdf:") + local);
+        if (co_await openFile(local)) {
+            LoggerUtils::d(QStringLiteral("open local pdf success"));
+            co_return;
+        }
+        LoggerUtils::d(QStringLiteral("write local pdf:") + asset);
+        QFile source(QStringLiteral(":/") + asset);
+        if (!source.open(QIODevice::ReadOnly)) {
+            throw std::runtime_error(source.errorString().toStdString());
+        }
+        // Whole or not at all: a half copy would be reused for good, since an
+        // existing copy is never compared with the asset again.
+        QFuture<QString> writing = QtConcurrent::run(writeFileAtomically, local, source.readAll());
+        const QString error = co_await writing;
+        if (!error.isEmpty()) {
+            throw std::runtime_error(error.toStdString());
+        }
+        if (co_await openFile(local)) {
+            LoggerUtils::d(QStringLiteral("open local pdf success"));
+            co_return;
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+        LoggerUtils::d(QStringLiteral("open assets pdf error:") + failure + QStringLiteral(", url:") + asset);
+    }
+    LoggerUtils::d(QStringLiteral("open assets pdf failed:") + asset);
+}
+
+QCoro::Task<bool> FileUtils::openURL() {
+    const QString address = AppSettings::websiteAddress();
+    const QUrl url(address);
+    const auto opener = AppRuntime::plugin<UrlOpenerPlugin>();
+    if (opener && url.isValid() && opener->canOpen(url)) {
+        co_return opener->open(url);
+    }
+    LoggerUtils::d(QStringLiteral("open url failed:") + address);
+    co_return false;
 }

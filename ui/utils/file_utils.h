@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QTime>
 
@@ -43,6 +44,34 @@ public:
     // Writes `bytes` to `path` all or nothing (QSaveFile), creating missing parent
     // folders. Returns "" on success, else a description of the failure. Any thread.
     static QString writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+    // Saves `text` as UTF-8, unchanged, in a new .txt file in the application
+    // folder. Completes with the file's path, or "" on failure.
+    static QCoro::Task<QString> textToTXT(QString text);
+
+    // Saves `text` as an A4 PDF in a new .pdf file in the application folder, set
+    // in the font for the scan language `langId` (see PdfExport). The layout and
+    // the writing run on a worker thread. Completes with the path, or "".
+    static QCoro::Task<QString> textToPDF(QString langId, QString text);
+    // The sentence pieces of `text`: each runs up to and including one of . ? ! 。 ？ ！
+    // The rest after the last terminator is a piece too, unless it is one white-space character.
+    static QList<QString> _splitSentence(const QString& text);
+
+    // Saves `text` as an RTF document in a new .rtf file in the application
+    // folder; the host writes the document. Completes with the path, or "".
+    static QCoro::Task<QString> textToRTF(QString text);
+
+    // Hands an existing file to the application the desktop associates with it.
+    // False when the file does not exist or the desktop refused.
+    static QCoro::Task<bool> openFile(QString path);
+    // Opens a PDF shipped with the application through its copy <app folder>/<name>.pdf,
+    // made from `asset` the first time. The outcome shows only in the log.
+    static QCoro::Task<void> openAssetsPDF(QString name, QString asset);
+    // Opens the maker's website in the default browser.
+    static QCoro::Task<bool> openURL();
+
+    // <documents>/ORBIwand
+    static QString appFolder(const QString& documentsDirectory);
 
     static constexpr char kAppFolderName[] = "ORBIwand";
 };

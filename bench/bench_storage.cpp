@@ -1,0 +1,152 @@
+// What storage costs: the PDF export of a 100-page text next to LibreOffice's
+// conversion of the same text, the RTF of 1 MB of text, and a settings get and set.
+//
+// The store and the exports log to standard output; keep the figures apart:
+//   build/release/bin/bench_storage --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
+
+#include "host/rtf_writer.h"
+#include "tests/support/test_engine.h"
+#include "ui/utils/file_utils.h"
+#include "ui/utils/logger_utils.h"
+#include "ui/utils/shared_pre_utils.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// About 100 A4 pages in the export's 12 pt layout: sentences of ordinary prose.
+QString hundredPages() {
+    static const QString text = [] {
+        QString t;
+        const QString sentences[] = {
+            QStringLiteral("The pen scans one printed line at a time and sends it to the computer. "),
+            QStringLiteral(
+                "Each line is added to the text area, where it can be edited, copied or read aloud. "),
+            QStringLiteral("Exported documents are written into the application folder and opened at once. "),
+        };
+        for (int i = 0; t.size() < 337 * 1024; ++i) {
+            t += sentences[i % 3];
+        }
+        return t;
+    }();
+    return text;
+}
+
+qint64 fileSize(const QString& path) {
+    return QFileInfo(path).size();
+}
+
+void BM_PdfExport100Pages(benchmark::State& state) {
+    TestEngine engine;
+    QTemporaryDir documents;
+    engine.directories().setDocumentsDirectory(documents.path());
+    const QString text = hundredPages();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QString path = QCoro::waitFor(FileUtils::textToPDF(QStringLiteral("en-US"), text));
+        if (path.isEmpty()) {
+            state.SkipWithError("export failed");
+            break;
+        }
+        bytes = fileSize(path);
+        QFile::remove(path);
+    }
+    LoggerUtils::flush();
+    state.counters["pdf_bytes"] = double(bytes);
+    state.counters["text_bytes"] = double(text.toUtf8().size());
+}
+BENCHMARK(BM_PdfExport100Pages)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same text through `soffice --headless --convert-to pdf`, start-up included,
+// as a user or a script would run it.
+void BM_LibreOfficePdf100Pages(benchmark::State& state) {
+    QTemporaryDir work;
+    QTemporaryDir profile;
+    const QString source = work.filePath(QStringLiteral("text.txt"));
+    QFile file(source);
+    file.open(QIODevice::WriteOnly);
+    file.write(hundredPages().toUtf8());
+    file.close();
+    const QStringList arguments{QStringLiteral("--headless"),
+                                QStringLiteral("-env:UserInstallation=") +
+                                    QUrl::fromLocalFile(profile.path()).toString(),
+                                QStringLiteral("--convert-to"),
+                                QStringLiteral("pdf"),
+                                QStringLiteral("--outdir"),
+                                work.path(),
+                                source};
+    // A first run outside the timing creates LibreOffice's profile.
+    QProcess::execute(QStringLiteral("soffice"), arguments);
+    for (auto _ : state) {
+        if (QProcess::execute(QStringLiteral("soffice"), arguments) != 0) {
+            state.SkipWithError("soffice failed");
+            break;
+        }
+    }
+    state.counters["pdf_bytes"] = double(fileSize(work.filePath(QStringLiteral("text.pdf"))));
+}
+BENCHMARK(BM_LibreOfficePdf100Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RtfOneMegabyte(benchmark::State& state) {
+    QString text;
+    const QString line = QString::fromUtf8("Scanned line with {braces}, a \\ backslash, ü and 日本語.\n");
+    while (text.toUtf8().size() < 1024 * 1024) {
+        text += line;
+    }
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray rtf = rtf::textToRtf(text);
+        bytes = rtf.size();
+        benchmark::DoNotOptimize(rtf.constData());
+    }
+    state.counters["text_bytes"] = double(text.toUtf8().size());
+    state.counters["rtf_bytes"] = double(bytes);
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+BENCHMARK(BM_RtfOneMegabyte)->Unit(benchmark::kMillisecond);
+
+void BM_CacheGet(benchmark::State& state) {
+    TestEngine engine;
+    QTemporaryDir folder;
+    engine.directories().setExecutableDirectory(folder.path());
+    engine.directories().setDocumentsDirectory(folder.filePath(QStringLiteral("Documents")));
+    QCoro::waitFor(SharedPreUtils::setAppLanguage(QStringLiteral("de")));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QCoro::waitFor(SharedPreUtils::getPlaySpeed()));
+    }
+    LoggerUtils::flush();
+}
+BENCHMARK(BM_CacheGet)->Unit(benchmark::kMicrosecond);
+
+void BM_CacheSet(benchmark::State& state) {
+    TestEngine engine;
+    QTemporaryDir folder;
+    engine.directories().setExecutableDirectory(folder.path());
+    engine.directories().setDocumentsDirectory(folder.filePath(QStringLiteral("Documents")));
+    double speed = 0.5;
+    for (auto _ : state) {
+        speed = speed > 1.5 ? 0.5 : speed + 0.01;
+        benchmark::DoNotOptimize(QCoro::waitFor(SharedPreUtils::setPlaySpeed(speed)));
+    }
+    LoggerUtils::flush();
+}
+BENCHMARK(BM_CacheSet)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
