@@ -124,6 +124,19 @@ private Q_SLOTS:
         }
     }
 
+    void linesInFlightReachTheFileWhenTheEngineGoes() {
+        setNow(QDateTime(QDate(2026, 12, 21), QTime(8, 0, 0, 0)));
+        const QString file = dayFile(21);
+        for (int i = 0; i < 20000; ++i) {
+            LoggerUtils::d(QStringLiteral("closing %1").arg(i));
+        }
+        // The window closing takes the engine, and with it the documents folder, away.
+        m_engine.reset();
+        QCOMPARE(readFile(file).count('\n'), 20000);
+        QVERIFY(readFile(file).endsWith("closing 19999"));
+        m_engine = std::make_unique<TestEngine>();
+    }
+
     void linesFromSeveralThreadsStayWhole() {
         setNow(QDateTime(QDate(2026, 12, 20), QTime(1, 1, 1, 1)));
         std::vector<std::thread> threads;
