@@ -309,6 +309,19 @@ private Q_SLOTS:
         QCOMPARE(text().text(), QStringLiteral("abc"));
     }
 
+    void noBluetoothPlugInReadsAsUnavailable() {
+        QCoro::waitFor(m_ble->checkBLE());
+        QCOMPARE(m_ble->availability(), 4);
+        QVERIFY(!m_ble->isOpen());
+        const QStringList lines = bletest::logLines(*m_engine);
+        QVERIFY(lines.contains(QStringLiteral("ble is not available")));
+        QVERIFY(lines.contains(QStringLiteral("show toast:Bluetooth unavailable")));
+        QVERIFY(!QCoro::waitFor(m_ble->sendData(QStringLiteral("langId:de-DE"))));
+        m_ble->resetScan();
+        m_ble->dispose(); // nothing to let go of
+        QVERIFY(!m_ble->isScanning());
+    }
+
     void homePageGoneIsLoggedAndSwallowed() {
         m_ble->_handleReceiverData(kStart);
         m_ble->_handleReceiverData("lost");
