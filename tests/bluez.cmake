@@ -10,5 +10,10 @@ target_compile_definitions(quillhub_bluez_stand_in
 target_link_libraries(quillhub_bluez_stand_in PUBLIC Qt6::Core Qt6::DBus)
 quillhub_target(quillhub_bluez_stand_in)
 
-quillhub_add_test(tst_qt_ble_central SOURCES tst_qt_ble_central.cpp
-    LIBRARIES quillhub_plugins quillhub_bluez_stand_in Qt6::Bluetooth LABELS bluez)
+# A plug-in test: it needs neither App nor the fakes of tests/support, so it is
+# set up like quillhub_add_test without them.
+add_executable(tst_qt_ble_central tst_qt_ble_central.cpp)
+target_link_libraries(tst_qt_ble_central PRIVATE quillhub_plugins quillhub_bluez_stand_in Qt6::Bluetooth Qt6::Test)
+quillhub_target(tst_qt_ble_central)
+add_test(NAME tst_qt_ble_central COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_isolated.sh $<TARGET_FILE:tst_qt_ble_central>)
+set_tests_properties(tst_qt_ble_central PROPERTIES LABELS bluez)

@@ -197,6 +197,42 @@ private Q_SLOTS:
         QCOMPARE(toString((*state)->value), QStringLiteral("disconnected"));
     }
 
+    void adapterPluggedInLaterIsFoundOnTheNextQuery() {
+        QVERIFY(startWorld({QStringLiteral("--no-adapter")}));
+        QVERIFY(m_bluez->addPen(kPen));
+        QTRY_COMPARE(m_rec->availability, QStringList{"unsupported"});
+        m_plugin->startScan(penFilter());
+        QVERIFY(m_bluez->setAdapterPresent(true));
+        auto availability = started(m_plugin->availability());
+        QTRY_VERIFY(availability->has_value());
+        QCOMPARE(toString(**availability), QStringLiteral("poweredOn"));
+        QCOMPARE(m_rec->availability, (QStringList{"unsupported", "poweredOn"}));
+        QTRY_COMPARE(m_rec->seen(kPen), 1);
+    }
+
+    void adapterPulledOutEndsTheLinkAndTheNextQueryReportsIt() {
+        QVERIFY(startWorld());
+        QVERIFY(connectPen());
+        QTRY_COMPARE(m_rec->availability, QStringList{"poweredOn"});
+        QVERIFY(m_bluez->setAdapterPresent(false));
+        QTRY_COMPARE(m_rec->changes.size(), 2);
+        QVERIFY(!m_rec->changes[1].connected);
+        QVERIFY(!write("x").ok());
+
+        // Qt signals no host-mode change for a removed adapter; the query finds out.
+        auto availability = started(m_plugin->availability());
+        QTRY_VERIFY(availability->has_value());
+        QCOMPARE(toString(**availability), QStringLiteral("unsupported"));
+        QCOMPARE(m_rec->availability, (QStringList{"poweredOn", "unsupported"}));
+
+        QVERIFY(m_bluez->setAdapterPresent(true));
+        availability = started(m_plugin->availability());
+        QTRY_VERIFY(availability->has_value());
+        QCOMPARE(toString(**availability), QStringLiteral("poweredOn"));
+        QCOMPARE(m_rec->availability, (QStringList{"poweredOn", "unsupported", "poweredOn"}));
+        QVERIFY(reconnectPen());
+    }
+
     void adapterSwitchedOnAndOffIsReportedAndScanWaitsForIt() {
         QVERIFY(startWorld({QStringLiteral("--powered-off")}));
         QVERIFY(m_bluez->addPen(kPen));
@@ -363,6 +399,20 @@ private Q_SLOTS:
         QCOMPARE(writes,
                  (QStringList{QStringLiteral("WriteValue %1 %2 request").arg(kPen, longer.left(20).toHex()),
                               QStringLiteral("WriteValue %1 31 request").arg(kPen)}));
+    }
+
+    void overlappingWritesEachGetTheirOwnOutcome() {
+        QVERIFY(startWorld());
+        QVERIFY(connectPen());
+        QVERIFY(m_bluez->setWriteReply(kPen, QStringLiteral("ack,org.bluez.Error.Failed,ack")));
+        auto first = started(m_plugin->writeWithResponse(kPen, kPenService, kPenCharacteristic, "one"));
+        auto second = started(m_plugin->writeWithResponse(kPen, kPenService, kPenCharacteristic, "two"));
+        auto third = started(m_plugin->writeWithResponse(kPen, kPenService, kPenCharacteristic, "three"));
+        QTRY_VERIFY(first->has_value() && second->has_value() && third->has_value());
+        QVERIFY2((*first)->ok(), qPrintable((*first)->error));
+        QVERIFY(!(*second)->ok());
+        QVERIFY2((*third)->ok(), qPrintable((*third)->error));
+        QCOMPARE(m_bluez->writes(kPen), (QList<QByteArray>{"one", "two", "three"}));
     }
 
     void rejectedWriteIsAnError_data() {

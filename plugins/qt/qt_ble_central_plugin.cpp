@@ -111,6 +111,7 @@ QCoro::Task<BleAvailability> QtBleCentralPlugin::availability() {
         m_local = new QBluetoothLocalDevice(this);
         QObject::connect(m_local, &QBluetoothLocalDevice::hostModeStateChanged, this,
                          [this] { onHostModeChanged(); });
+        onHostModeChanged(); // reported like any other change, and a wanted scan starts
     }
     co_return currentAvailability();
 }

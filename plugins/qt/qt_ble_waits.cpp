@@ -55,7 +55,7 @@ void QtBleWaits::resume(const Handle& wait) {
     }
     wait->m_resumed = true;
     std::erase(m_pending, wait);
-    if (auto handle = std::exchange(wait->m_handle, {})) {
+    for (std::coroutine_handle<> handle : std::exchange(wait->m_handles, {})) {
         handle.resume();
     }
 }

@@ -33,7 +33,7 @@ public:
         struct Awaiter {
             std::shared_ptr<Wait> wait;
             bool await_ready() const noexcept { return wait->m_resumed; }
-            void await_suspend(std::coroutine_handle<> handle) noexcept { wait->m_handle = handle; }
+            void await_suspend(std::coroutine_handle<> handle) { wait->m_handles.push_back(handle); }
             QString await_resume() const { return wait->m_error; }
         };
 
@@ -43,7 +43,7 @@ public:
         bool m_finished = false;
         bool m_resumed = false;
         bool m_aborted = false;
-        std::coroutine_handle<> m_handle;
+        std::vector<std::coroutine_handle<>> m_handles; // several coroutines may await one outcome
         QTimer m_timer;
     };
     using Handle = std::shared_ptr<Wait>;

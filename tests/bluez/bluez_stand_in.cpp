@@ -196,6 +196,10 @@ bool BluezStandIn::setPowered(bool on) {
     return call(QStringLiteral("SetPowered"), {on}).isValid();
 }
 
+bool BluezStandIn::setAdapterPresent(bool present) {
+    return call(QStringLiteral("SetAdapterPresent"), {present}).isValid();
+}
+
 bool BluezStandIn::addPen(const QString& address) {
     return call(QStringLiteral("AddPen"), {address}).isValid();
 }
@@ -220,8 +224,8 @@ bool BluezStandIn::setConnectReply(const QString& address, const QString& mode) 
     return call(QStringLiteral("SetConnectReply"), {address, mode}).isValid();
 }
 
-bool BluezStandIn::setWriteReply(const QString& address, const QString& mode) {
-    return call(QStringLiteral("SetWriteReply"), {address, mode}).isValid();
+bool BluezStandIn::setWriteReply(const QString& address, const QString& modes) {
+    return call(QStringLiteral("SetWriteReply"), {address, modes}).isValid();
 }
 
 bool BluezStandIn::sendNotification(const QString& address, const QByteArray& value) {

@@ -53,13 +53,14 @@ public:
 
     // Control calls (see fake_bluetoothd.py); false or empty on failure, with lastError().
     bool setPowered(bool on);
+    bool setAdapterPresent(bool present);
     bool addPen(const QString& address);
     bool addDevice(const QString& address, const QString& alias, const QStringList& uuids);
     bool leaveRange(const QString& address);
     bool enterRange(const QString& address);
     bool dropConnection(const QString& address);
     bool setConnectReply(const QString& address, const QString& mode);
-    bool setWriteReply(const QString& address, const QString& mode);
+    bool setWriteReply(const QString& address, const QString& modes);
     bool sendNotification(const QString& address, const QByteArray& value);
     int sendFrame(const QString& address, const QString& text);
     QList<QByteArray> writes(const QString& address);

@@ -23,6 +23,8 @@ How to drive it
 
 Control methods (addresses are upper-case MAC text, as BlueZ writes them):
     SetPowered(b)                      adapter power; PropertiesChanged drives Qt's host-mode reports
+    SetAdapterPresent(b)               plug the adapter in (InterfacesAdded) or pull it out (links dropped,
+                                       devices and adapter removed)
     AddPen(s address)                  an in-range "ORBIWand" advertising 0000fff7-...; GATT: Device Information
                                        (0000180a, char 00002a29 read) and the pen service with char 00002a37
                                        [notify, write] and its 0x2902 descriptor
@@ -34,7 +36,9 @@ Control methods (addresses are upper-case MAC text, as BlueZ writes them):
     DropConnection(s address)          the pen ends the link (switched off and on): stays in range
     SetConnectReply(s address, s mode) "ack" (default), "never" (Connect is never answered) or an
                                        org.bluez.Error.* name to fail Connect with
-    SetWriteReply(s address, s mode)   "ack" (default), "never" or an org.bluez.Error.* name for WriteValue
+    SetWriteReply(s address, s modes)  how WriteValue is answered: "ack" (default), "never" or an
+                                       org.bluez.Error.* name; a comma-separated list scripts the next writes
+                                       one by one, its last entry then stays ("ack,org.bluez.Error.Failed,ack")
     SendNotification(s address, ay value) -> b
                                        one Value change on the pen characteristic; false when not notifying
     SendFrame(s address, s text) -> i  "[START]", the UTF-8 bytes in 20-byte chunks (split anywhere, also inside a
@@ -269,7 +273,8 @@ class Characteristic(PropertyObject):
         kind = str(options.get("type", "request"))
         self.world.event("WriteValue %s %s %s" % (self.device.address, data.hex(), kind))
         self.device.writes.append(data)
-        mode = self.device.write_reply
+        replies = self.device.write_replies
+        mode = replies.pop(0) if len(replies) > 1 else replies[0]
         if mode == "never":
             self.device.unanswered.append(reply)  # kept alive so the call stays pending
         elif mode == "ack":
@@ -313,7 +318,7 @@ class Device(PropertyObject):
         self.visible = False
         self.rssi = -60
         self.connect_reply = "ack"
-        self.write_reply = "ack"
+        self.write_replies = ["ack"]
         self.unanswered = []
         self.writes = []
         self.gatt = []  # exported objects of the resolved services, parents first
@@ -431,6 +436,17 @@ class World:
             self.adapter.export()
         self.control = Control(self)
 
+    def set_adapter_present(self, present):
+        if present and not self.adapter:
+            self.adapter = Adapter(self, True)
+            self.root.announce(self.adapter)
+        elif not present and self.adapter:
+            for device in self.devices.values():
+                device.drop_link()
+                device.hide()
+            adapter, self.adapter = self.adapter, None
+            self.root.withdraw(adapter)
+
     def event(self, text):
         self.events.append(text)
         self.control.Event(text)
@@ -499,6 +515,10 @@ class Control(dbus.service.Object):
     def SetPowered(self, on):
         self.world.set_powered(bool(on))
 
+    @dbus.service.method(CONTROL_IFACE, in_signature="b")
+    def SetAdapterPresent(self, present):
+        self.world.set_adapter_present(bool(present))
+
     @dbus.service.method(CONTROL_IFACE, in_signature="s")
     def AddPen(self, address):
         self.world.add_device(address, "ORBIWand", [PEN_SERVICE])
@@ -530,8 +550,8 @@ class Control(dbus.service.Object):
         self.world.device(address).connect_reply = str(mode)
 
     @dbus.service.method(CONTROL_IFACE, in_signature="ss")
-    def SetWriteReply(self, address, mode):
-        self.world.device(address).write_reply = str(mode)
+    def SetWriteReply(self, address, modes):
+        self.world.device(address).write_replies = [m.strip() for m in str(modes).split(",")] or ["ack"]
 
     @dbus.service.method(CONTROL_IFACE, in_signature="say", out_signature="b")
     def SendNotification(self, address, value):
