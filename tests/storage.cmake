@@ -5,15 +5,9 @@ quillhub_target(quillhub_storage_test_support)
 
 quillhub_add_test(tst_settings_store SOURCES tst_settings_store.cpp
     LIBRARIES App quillhub_storage_test_support)
-# The host's channel alone, without its window and plug-ins.
-add_library(quillhub_storage_host_channel STATIC
-    ${PROJECT_SOURCE_DIR}/host/app_delegate.cpp ${PROJECT_SOURCE_DIR}/host/app_delegate.h
-    ${PROJECT_SOURCE_DIR}/host/rtf_writer.cpp ${PROJECT_SOURCE_DIR}/host/rtf_writer.h)
-target_include_directories(quillhub_storage_host_channel PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(quillhub_storage_host_channel PUBLIC quillhub_runtime Qt6::Widgets)
-quillhub_target(quillhub_storage_host_channel)
-
 quillhub_add_test(tst_documents SOURCES tst_documents.cpp
-    LIBRARIES App quillhub_storage_host_channel quillhub_storage_test_support)
+    LIBRARIES App quillhub_host quillhub_storage_test_support)
 quillhub_add_test(tst_rtf_host SOURCES tst_rtf_host.cpp
-    LIBRARIES quillhub_storage_host_channel quillhub_storage_test_support)
+    LIBRARIES quillhub_host quillhub_storage_test_support)
+# The host loads App at run time: have it built.
+add_dependencies(tst_documents App)

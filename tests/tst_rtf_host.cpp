@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -139,6 +140,10 @@ private Q_SLOTS:
     }
 
     void libreOfficeReadsTheSameText() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+            QSKIP("LibreOffice is not installed (scripts/setup.sh --extras); unrtf reads the RTF in the "
+                  "other tests");
+        }
         const QStringList texts{"Hello", hostile(),
                                 QString::fromUtf8("一行目\n二行目：日本語。かな、カナ！\n\n最後"),
                                 QString::fromUtf8("😀 𝄞 👍🏽 and שלום e\xcc\x81\ttab"),
