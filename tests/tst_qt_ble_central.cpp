@@ -187,6 +187,7 @@ private Q_SLOTS:
         // Nothing to scan with, and a connection request fails instead of hanging.
         m_plugin->startScan(penFilter());
         m_plugin->connect(kPen);
+        QCOMPARE(m_rec->changes.size(), 0); // never called back from inside connect()
         QTRY_COMPARE(m_rec->changes.size(), 1);
         QCOMPARE(m_rec->changes[0].id, kPen);
         QVERIFY(!m_rec->changes[0].connected);
@@ -318,6 +319,22 @@ private Q_SLOTS:
         QTRY_VERIFY(events().contains(QStringLiteral("StopDiscovery")));
     }
 
+    void scanStoppedFromItsOwnResultCallback() {
+        QVERIFY(startWorld());
+        QVERIFY(m_bluez->addPen(kPen));
+        int results = 0;
+        m_plugin->setScanResultCallback([&](const BleDevice&) {
+            ++results;
+            m_plugin->stopScan(); // inside the discovery agent's own signal
+        });
+        m_plugin->startScan(penFilter());
+        QTRY_COMPARE(results, 1);
+        QVERIFY(!m_plugin->isScanning());
+        QTRY_VERIFY(events().contains(QStringLiteral("StopDiscovery")));
+        m_plugin->startScan(penFilter()); // and a new scan finds it again
+        QTRY_COMPARE(results, 2);
+    }
+
     void penConnectsDiscoversAndStreamsAFrame() {
         QVERIFY(startWorld());
         QVERIFY(m_bluez->addPen(kPen));
@@ -329,6 +346,9 @@ private Q_SLOTS:
         QTRY_VERIFY(before->has_value());
         QCOMPARE(toString((*before)->value), QStringLiteral("disconnected"));
         m_plugin->connect(kPen);
+        auto during = started(m_plugin->connectionState(kPen));
+        QVERIFY(during->has_value());
+        QCOMPARE(toString((*during)->value), QStringLiteral("connecting"));
         QTRY_COMPARE(m_rec->changes.size(), 1);
         QCOMPARE(m_rec->changes[0].id, kPen);
         QVERIFY(m_rec->changes[0].connected);

@@ -27,6 +27,15 @@ void QtBleCentralPlugin::registerWith(runtime::PluginRegistrar& registrar) {
 }
 
 QtBleCentralPlugin::QtBleCentralPlugin() {
+    createLocalDevice();
+}
+
+void QtBleCentralPlugin::createLocalDevice() {
+    if (m_local) {
+        // Later: this may run from a callback inside the old one's signal.
+        QObject::disconnect(m_local, nullptr, this, nullptr);
+        m_local->deleteLater();
+    }
     m_local = new QBluetoothLocalDevice(this);
     QObject::connect(m_local, &QBluetoothLocalDevice::hostModeStateChanged, this,
                      [this] { onHostModeChanged(); });
@@ -106,11 +115,9 @@ QCoro::Task<BleAvailability> QtBleCentralPlugin::availability() {
         co_return BleAvailability::Unknown;
     }
     if (!m_local->isValid()) {
-        // The adapter may have come since (a dongle plugged in): look again.
-        delete m_local;
-        m_local = new QBluetoothLocalDevice(this);
-        QObject::connect(m_local, &QBluetoothLocalDevice::hostModeStateChanged, this,
-                         [this] { onHostModeChanged(); });
+        // Gone, or come since (a dongle plugged in): look again. Qt signals
+        // neither, so this is where the callback learns of it.
+        createLocalDevice();
         onHostModeChanged(); // reported like any other change, and a wanted scan starts
     }
     co_return currentAvailability();
@@ -146,7 +153,8 @@ void QtBleCentralPlugin::dropAgent() {
     if (m_agent->isActive()) {
         m_agent->stop();
     }
-    delete m_agent;
+    // Later: stopScan() may come from a scan-result callback, inside the agent's signal.
+    m_agent->deleteLater();
     m_agent = nullptr;
 }
 

@@ -58,6 +58,7 @@ public:
     bool isScanning() const;
 
 private:
+    void createLocalDevice();
     BleAvailability currentAvailability();
     void onHostModeChanged();
     void dropAgent();

@@ -82,6 +82,7 @@ BleConnectionState QtBleConnection::state() const {
     }
     switch (m_controller->state()) {
     case QLowEnergyController::UnconnectedState:
+        return m_opened ? BleConnectionState::Connecting : BleConnectionState::Disconnected;
     case QLowEnergyController::AdvertisingState:
         return BleConnectionState::Disconnected;
     case QLowEnergyController::ConnectingState:
@@ -97,11 +98,18 @@ BleConnectionState QtBleConnection::state() const {
 }
 
 void QtBleConnection::open() {
-    if (m_closed || m_controller->state() != QLowEnergyController::UnconnectedState) {
+    if (m_closed || m_opened) {
         return;
     }
+    m_opened = true;
     m_deadline.start(m_waits.timeout());
-    m_controller->connectToDevice();
+    // From the event loop: a request that fails at once (no adapter) must not
+    // call the caller back while it is still inside its connect call.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_closed) {
+            m_controller->connectToDevice();
+        }
+    });
 }
 
 void QtBleConnection::close() {

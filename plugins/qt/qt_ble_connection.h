@@ -101,6 +101,7 @@ private:
     std::vector<QtBleWaits::Handle> m_otherWaits;
     QTimer m_deadline; // connecting, and disconnecting
     QString m_lastError;
+    bool m_opened = false;
     bool m_reportedConnected = false;
     bool m_closing = false;
     bool m_closed = false;
