@@ -10,6 +10,7 @@
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/language_provider.h"
 #include "ui/provider/text_controller.h"
+#include "ui/utils/app_settings.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/page.h"
 
@@ -440,6 +441,18 @@ private Q_SLOTS:
         QFETCH(QString, text);
         S::load(QLocale(language));
         QCOMPARE(keyNamed(key).get(S::current(), argument), text);
+    }
+
+    void websiteShownIsTheOneOpened_data() {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : kLanguages) {
+            QTest::newRow(qPrintable(language)) << language;
+        }
+    }
+    void websiteShownIsTheOneOpened() {
+        QFETCH(QString, language);
+        S::load(QLocale(language));
+        QCOMPARE(S::current().text_url(), AppSettings::websiteAddress());
     }
 
     void canonicalForm_data() {

@@ -311,7 +311,7 @@ QString S::text_txt() const {
 
 QString S::text_url() const {
     //: The maker's website address on the about page; the same in every language
-    //% "https://www.orbiwand.com"
+    //% "https://www.orbiwand.com/"
     return qtTrId("text_url");
 }
 

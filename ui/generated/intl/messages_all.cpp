@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QTranslator>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -32,7 +33,8 @@ struct Registry {
     QString defaultLocale = QStringLiteral("en_US");
     // The catalogue installed above the English one; null while English answers alone.
     QTranslator* installedTop = nullptr;
-    bool englishInstalled = false;
+    // Read by S::current() on any thread; set once, on the UI thread.
+    std::atomic<bool> englishInstalled = false;
 };
 
 Registry& registry() {
@@ -173,11 +175,11 @@ QTranslator* MessagesAll::currentCatalogue() {
 
 void MessagesAll::ensureEnglishFallback() {
     Registry& state = registry();
-    if (state.englishInstalled) {
+    if (state.englishInstalled.load(std::memory_order_acquire)) {
         return;
     }
     if (QTranslator* english = _findExact(QStringLiteral("en"))) {
-        state.englishInstalled = QCoreApplication::installTranslator(english);
+        state.englishInstalled.store(QCoreApplication::installTranslator(english), std::memory_order_release);
     }
 }
 

@@ -218,9 +218,9 @@
         <translation>txt</translation>
     </message>
     <message id="text_url">
-        <source>https://www.orbiwand.com</source>
+        <source>https://www.orbiwand.com/</source>
         <extracomment>The maker&apos;s website address on the about page; the same in every language</extracomment>
-        <translation>https://www.orbiwand.com</translation>
+        <translation>https://www.orbiwand.com/</translation>
     </message>
     <message id="text_user_agreement">
         <source>User Agreement</source>
