@@ -1,0 +1,743 @@
+// The home page's text area against the shared text controller: editing
+// through real key events, the selection shared with the controller, the pen's
+// appends, following the end, line wrapping (also after edits, against a
+// fresh layout), clipboard, context menu, input methods and accessibility.
+
+#include "ui/provider/text_controller.h"
+#include "ui/widgets/scanned_text_area.h"
+
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QTranslator>
+
+Q_DECLARE_METATYPE(TextChange)
+
+namespace {
+
+struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+const Key kKeys[] = {
+    {"Left", Qt::Key_Left, Qt::NoModifier},
+    {"Right", Qt::Key_Right, Qt::NoModifier},
+    {"Up", Qt::Key_Up, Qt::NoModifier},
+    {"Down", Qt::Key_Down, Qt::NoModifier},
+    {"Home", Qt::Key_Home, Qt::NoModifier},
+    {"End", Qt::Key_End, Qt::NoModifier},
+    {"CtrlHome", Qt::Key_Home, Qt::ControlModifier},
+    {"CtrlEnd", Qt::Key_End, Qt::ControlModifier},
+    {"CtrlLeft", Qt::Key_Left, Qt::ControlModifier},
+    {"CtrlRight", Qt::Key_Right, Qt::ControlModifier},
+    {"ShiftLeft", Qt::Key_Left, Qt::ShiftModifier},
+    {"ShiftRight", Qt::Key_Right, Qt::ShiftModifier},
+    {"ShiftHome", Qt::Key_Home, Qt::ShiftModifier},
+    {"CtrlShiftLeft", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier},
+    {"PgUp", Qt::Key_PageUp, Qt::NoModifier},
+    {"PgDn", Qt::Key_PageDown, Qt::NoModifier},
+    {"BS", Qt::Key_Backspace, Qt::NoModifier},
+    {"CtrlBS", Qt::Key_Backspace, Qt::ControlModifier},
+    {"Del", Qt::Key_Delete, Qt::NoModifier},
+    {"Enter", Qt::Key_Return, Qt::NoModifier},
+    {"Space", Qt::Key_Space, Qt::NoModifier},
+    {"CtrlA", Qt::Key_A, Qt::ControlModifier},
+    {"CtrlZ", Qt::Key_Z, Qt::ControlModifier},
+    {"CtrlY", Qt::Key_Y, Qt::ControlModifier},
+    {"CtrlShiftZ", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+};
+
+// Types one code point as a keyboard would deliver it (a surrogate pair in one event).
+void typeCodePoint(QWidget* widget, char32_t codePoint) {
+    const QString text = QString::fromUcs4(&codePoint, 1);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Plays a script: text is typed, <Name> presses a key from kKeys.
+void play(QWidget* widget, const QString& script) {
+    static const QRegularExpression token(QStringLiteral("<([A-Za-z]+)>"));
+    qsizetype at = 0;
+    auto typeText = [widget](QStringView text) {
+        const QList<uint> points = text.toUcs4();
+        for (uint point : points) {
+            if (point < 0x80 && point != u' ') {
+                QTest::keyClick(widget, char(point));
+            } else {
+                typeCodePoint(widget, char32_t(point));
+            }
+        }
+    };
+    for (auto it = token.globalMatch(script); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        typeText(QStringView(script).sliced(at, match.capturedStart() - at));
+        at = match.capturedEnd();
+        const QString name = match.captured(1);
+        bool found = false;
+        for (const Key& key : kKeys) {
+            if (name == QLatin1String(key.name)) {
+                QTest::keyClick(widget, key.key, key.modifiers);
+                found = true;
+            }
+        }
+        QVERIFY2(found, qPrintable(name));
+    }
+    typeText(QStringView(script).sliced(at));
+}
+
+QString repeated(const QString& unit, qsizetype size) {
+    QString text;
+    while (text.size() < size) {
+        text += unit;
+    }
+    return text;
+}
+
+// The visual lines as (start, length).
+QList<std::pair<qsizetype, qsizetype>> linesOf(const ScannedTextArea& area) {
+    QList<std::pair<qsizetype, qsizetype>> lines;
+    for (qsizetype i = 0; i < area.lineCount(); ++i) {
+        lines.append(area.lineRange(i));
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestHomeTextArea : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TextController> m_text;
+    std::unique_ptr<ScannedTextArea> m_area;
+
+    void makeArea(QSize size = QSize(420, 300)) {
+        m_area = std::make_unique<ScannedTextArea>(m_text.get());
+        m_area->resize(size);
+        m_area->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_area.get()));
+        m_area->activateWindow();
+        m_area->setFocus();
+        QTRY_VERIFY(m_area->hasFocus());
+    }
+
+    // Line ranges are a partition of the text: every paragraph is its lines in order, nothing
+    // lost or repeated, and no line is wider than the view.
+    void checkLines(const ScannedTextArea& area, const QString& text) {
+        QString joined;
+        qsizetype expectedStart = 0;
+        for (qsizetype i = 0; i < area.lineCount(); ++i) {
+            const auto [start, length] = area.lineRange(i);
+            QCOMPARE(start, expectedStart);
+            const QString line = text.mid(start, length);
+            QVERIFY2(!line.contains(u'\n'), qPrintable(QStringLiteral("line %1").arg(i)));
+            joined += line;
+            expectedStart = start + length;
+            if (expectedStart < text.size() && text.at(expectedStart) == u'\n') {
+                joined += u'\n';
+                ++expectedStart;
+            }
+            // Wider than the view only when one character alone does not fit.
+            if (QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, line).toNextBoundary() < line.size()) {
+                const qreal drawn = area.lineNaturalWidth(i);
+                QVERIFY2(drawn <= area.wrapWidth() + 0.01,
+                         qPrintable(QStringLiteral("line %1 is %2 wide, view %3")
+                                        .arg(i)
+                                        .arg(drawn)
+                                        .arg(area.wrapWidth())));
+                // Measured again on its own, as a reader of the line would see it (the
+                // spaces a line breaks after take no room, as in any wrapped text).
+                QString visible = line;
+                while (!visible.isEmpty() && visible.back().isSpace()) {
+                    visible.chop(1);
+                }
+                QTextLayout alone(visible, area.font());
+                alone.beginLayout();
+                QTextLine single = alone.createLine();
+                single.setNumColumns(int(visible.size()) + 1);
+                alone.endLayout();
+                QVERIFY2(
+                    single.naturalTextWidth() <= area.wrapWidth() + 2,
+                    qPrintable(
+                        QStringLiteral("line %1 alone is %2 wide").arg(i).arg(single.naturalTextWidth())));
+            }
+        }
+        QCOMPARE(expectedStart, text.size());
+        QCOMPARE(joined, text);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        qRegisterMetaType<TextChange>();
+        QApplication::setCursorFlashTime(0); // a steady caret: pictures compare
+    }
+
+    void init() { m_text = std::make_unique<TextController>(); }
+
+    void cleanup() {
+        m_area.reset();
+        m_text.reset();
+    }
+
+    void editingWithKeys_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("caret");
+
+        QTest::newRow("typing") << "hello"
+                                << "hello" << 5;
+        QTest::newRow("backspace") << "hello<BS><BS>"
+                                   << "hel" << 3;
+        QTest::newRow("insert after moving left") << "abc<Left><Left>X"
+                                                  << "aXbc" << 2;
+        QTest::newRow("delete at start") << "abc<Home><Del>"
+                                         << "bc" << 0;
+        QTest::newRow("enter inserts a line break") << "ab<Enter>cd"
+                                                    << "ab\ncd" << 5;
+        QTest::newRow("document start and end") << "ab<Enter>cd<CtrlHome>X<CtrlEnd>Y"
+                                                << "Xab\ncdY" << 7;
+        QTest::newRow("line start and end") << "hello<Home>X<End>Y"
+                                            << "XhelloY" << 7;
+        QTest::newRow("word left") << "one two three<CtrlLeft><CtrlLeft>X"
+                                   << "one Xtwo three" << 5;
+        QTest::newRow("word right") << "one two<CtrlHome><CtrlRight>X"
+                                    << "one Xtwo" << 5;
+        QTest::newRow("delete word back") << "one two<CtrlBS>"
+                                          << "one " << 4;
+        QTest::newRow("shift selection is replaced") << "hello<ShiftLeft><ShiftLeft>X"
+                                                     << "helX" << 4;
+        QTest::newRow("word selection is replaced") << "one two<CtrlShiftLeft>X"
+                                                    << "one X" << 5;
+        QTest::newRow("left collapses a selection") << "hello<ShiftLeft><ShiftLeft><Left>X"
+                                                    << "helXlo" << 4;
+        QTest::newRow("select all and type") << "hello<CtrlA>Z"
+                                             << "Z" << 1;
+        QTest::newRow("up keeps the column") << "ab<Enter>cd<Up>X"
+                                             << "abX\ncd" << 3;
+        QTest::newRow("down from the first line") << "ab<Enter>cd<CtrlHome><Down>X"
+                                                  << "ab\nXcd" << 4;
+        QTest::newRow("undo typing") << "hello<CtrlZ>"
+                                     << "" << 0;
+        QTest::newRow("redo with ctrl y") << "hello<CtrlZ><CtrlY>"
+                                          << "hello" << 5;
+        QTest::newRow("redo with ctrl shift z") << "hello<CtrlZ><CtrlShiftZ>"
+                                                << "hello" << 5;
+        QTest::newRow("undo backspaces at once") << "hello<BS><BS><BS><CtrlZ>"
+                                                 << "hello" << 5;
+        QTest::newRow("undo stops at a caret move") << "ab<Left>c<CtrlZ>"
+                                                    << "ab" << 1;
+        QTest::newRow("undo a replaced selection") << "hello<CtrlA>Z<CtrlZ>"
+                                                   << "hello" << 5;
+        QTest::newRow("emoji is one character")
+            << QStringLiteral("a\U0001F600b<Left><Left><BS>") << QStringLiteral("\U0001F600b") << 0;
+        QTest::newRow("backspace takes a surrogate pair")
+            << QStringLiteral("a\U0001F600<BS>") << QStringLiteral("a") << 1;
+        QTest::newRow("backspace takes the mark alone")
+            << QStringLiteral("e\u0301<BS>") << QStringLiteral("e") << 1;
+        QTest::newRow("delete takes the whole cluster")
+            << QStringLiteral("e\u0301x<Home><Del>") << QStringLiteral("x") << 0;
+        QTest::newRow("right to left: left goes forward")
+            << QStringLiteral("\u05E9\u05DC\u05D5\u05DD<Home><Left>X")
+            << QStringLiteral("\u05E9X\u05DC\u05D5\u05DD") << 2;
+        QTest::newRow("japanese") << QStringLiteral("日本語<Left>の") << QStringLiteral("日本の語") << 3;
+    }
+
+    void editingWithKeys() {
+        QFETCH(QString, script);
+        QFETCH(QString, expected);
+        QFETCH(int, caret);
+        makeArea();
+        QSignalSpy edited(m_area.get(), &ScannedTextArea::userEdited);
+        play(m_area.get(), script);
+        QCOMPARE(m_text->text(), expected);
+        QCOMPARE(m_area->cursorPosition(), qsizetype(caret));
+        QCOMPARE(m_text->selection(), TextSelection::collapsed(caret));
+        QVERIFY(!edited.isEmpty());
+        checkLines(*m_area, m_text->text());
+    }
+
+    void readOnlyIgnoresEditsButSelectsAndCopies() {
+        m_text->setText(QStringLiteral("fixed text"));
+        makeArea();
+        m_area->setReadOnly(true);
+        QSignalSpy edited(m_area.get(), &ScannedTextArea::userEdited);
+        play(m_area.get(), QStringLiteral("abc<BS><Enter><CtrlZ>"));
+        QCOMPARE(m_text->text(), QStringLiteral("fixed text"));
+        play(m_area.get(),
+             QStringLiteral("<CtrlHome><ShiftRight><ShiftRight><ShiftRight><ShiftRight><ShiftRight>"));
+        QCOMPARE(m_area->selectedText(), QStringLiteral("fixed"));
+        QTest::keyClick(m_area.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("fixed"));
+        QVERIFY(!m_area->inputMethodQuery(Qt::ImEnabled).toBool());
+        QCOMPARE(edited.size(), 0);
+    }
+
+    void selectionIsTheControllers() {
+        m_text->setText(QStringLiteral("hello wonderful world"));
+        makeArea();
+        // From the controller to the widget.
+        m_text->setSelection(TextSelection{1, 4});
+        QCOMPARE(m_area->selectedText(), QStringLiteral("ell"));
+        QCOMPARE(m_area->cursorPosition(), qsizetype(4));
+        // From the keyboard to the controller.
+        QTest::keyClick(m_area.get(), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(m_text->selection(), (TextSelection{1, 5}));
+        // A click puts the caret where it lands; a double click selects the word.
+        const QRect second = m_area->characterRect(8);
+        QTest::mouseClick(m_area->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(m_text->selection(), TextSelection::collapsed(8));
+        QTest::mouseDClick(m_area->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(m_area->selectedText(), QStringLiteral("wonderful"));
+        const TextSelection word = m_text->selection();
+        QCOMPARE(word.start(), qsizetype(6));
+        QCOMPARE(word.end(), qsizetype(15));
+        // A drag from the start of the text to the middle of "world".
+        QTest::mousePress(m_area->viewport(), Qt::LeftButton, {},
+                          m_area->characterRect(0).center() - QPoint(2, 0));
+        QTest::mouseMove(m_area->viewport(), m_area->characterRect(18).center() - QPoint(2, 0));
+        QTest::mouseRelease(m_area->viewport(), Qt::LeftButton, {},
+                            m_area->characterRect(18).center() - QPoint(2, 0));
+        QCOMPARE(m_text->selection(), (TextSelection{0, 18}));
+        QCOMPARE(m_area->selectedText(), QStringLiteral("hello wonderful wo"));
+    }
+
+    void appendLandsAtTheEndAndClearsTheSelection_data() {
+        QTest::addColumn<int>("base");
+        QTest::addColumn<int>("extent");
+        QTest::newRow("selection at the start") << 0 << 5;
+        QTest::newRow("backwards selection in the middle") << 9 << 6;
+        QTest::newRow("caret in the middle") << 3 << 3;
+    }
+
+    void appendLandsAtTheEndAndClearsTheSelection() {
+        QFETCH(int, base);
+        QFETCH(int, extent);
+        m_text->setText(QStringLiteral("hello world"));
+        makeArea();
+        m_area->select(base, extent);
+        QCOMPARE(m_text->selection(), (TextSelection{base, extent}));
+        QSignalSpy edited(m_area.get(), &ScannedTextArea::userEdited);
+        m_text->append(QStringLiteral(" from the pen "));
+        QCOMPARE(m_text->text(), QStringLiteral("hello world from the pen "));
+        QVERIFY(!m_text->selection().isValid());
+        QVERIFY(!m_area->hasSelectedText());
+        QCOMPARE(m_area->cursorPosition(), m_text->length());
+        QCOMPARE(edited.size(), 0); // not the user's edit
+        // Typing goes on at the end, and the controller has a selection again.
+        QTest::keyClicks(m_area.get(), "ok");
+        QCOMPARE(m_text->text(), QStringLiteral("hello world from the pen ok"));
+        QCOMPARE(m_text->selection(), TextSelection::collapsed(m_text->length()));
+    }
+
+    void undoKeepsThePensText() {
+        makeArea();
+        QTest::keyClicks(m_area.get(), "abc");
+        m_text->append(QStringLiteral(" pen"));
+        QVERIFY(m_area->isUndoAvailable());
+        QTest::keyClick(m_area.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_text->text(), QStringLiteral(" pen"));
+        m_text->append(QStringLiteral(" more"));
+        QTest::keyClick(m_area.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(m_text->text(), QStringLiteral("abc pen more"));
+        // Text set from outside leaves nothing that could be undone safely.
+        m_text->setText(QStringLiteral("new"));
+        QVERIFY(!m_area->isUndoAvailable());
+        QVERIFY(!m_area->isRedoAvailable());
+        QTest::keyClick(m_area.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_text->text(), QStringLiteral("new"));
+    }
+
+    void followsTheEndUnlessScrolledUp() {
+        makeArea(QSize(300, 200));
+        QSignalSpy following(m_area.get(), &ScannedTextArea::followingEndChanged);
+        QScrollBar* bar = m_area->verticalScrollBar();
+        for (int i = 0; i < 60; ++i) {
+            m_text->append(QStringLiteral("scanned line %1 ").arg(i));
+        }
+        QVERIFY(bar->maximum() > 0);
+        QVERIFY(m_area->isFollowingEnd());
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(m_area->lineForPosition(m_text->length()) >= m_area->lineCount() - 1);
+
+        // The user scrolls up: appends no longer move the view.
+        bar->setValue(bar->maximum() / 3);
+        QVERIFY(!m_area->isFollowingEnd());
+        QCOMPARE(following.size(), 1);
+        const int value = bar->value();
+        const qsizetype top = m_area->positionAt(QPoint(5, 5));
+        for (int i = 0; i < 30; ++i) {
+            m_text->append(QStringLiteral("more text %1 ").arg(i));
+        }
+        QCOMPARE(bar->value(), value);
+        QCOMPARE(m_area->positionAt(QPoint(5, 5)), top);
+        QVERIFY(bar->maximum() > value);
+
+        // Back at the end, it follows again.
+        bar->setValue(bar->maximum());
+        QVERIFY(m_area->isFollowingEnd());
+        m_text->append(repeated(QStringLiteral("and more "), 400));
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(m_area->isFollowingEnd());
+    }
+
+    void typingAtTheEndFollows() {
+        m_text->setText(repeated(QStringLiteral("lorem ipsum "), 3000));
+        makeArea(QSize(300, 200));
+        QScrollBar* bar = m_area->verticalScrollBar();
+        bar->setValue(0);
+        QVERIFY(!m_area->isFollowingEnd());
+        QTest::keyClick(m_area.get(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(m_area.get(), "end");
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(m_area->isFollowingEnd());
+        QVERIFY(m_area->viewport()->rect().contains(m_area->cursorRect().center()));
+    }
+
+    void typingAtTheEndNeverCopiesTheText() {
+        QString big;
+        big.reserve(3 << 20);
+        big += repeated(QStringLiteral("The quick brown fox jumps over the dog. "), 1 << 20);
+        m_text->setText(big);
+        big = QString();
+        makeArea();
+        QTest::keyClick(m_area.get(), Qt::Key_End, Qt::ControlModifier);
+        const QChar* buffer = m_text->text().constData();
+        QTest::keyClicks(m_area.get(), "typed at the end");
+        QTest::keyClick(m_area.get(), Qt::Key_Backspace);
+        m_text->append(QStringLiteral("and a frame from the pen "));
+        QTest::qWait(20);
+        // The same buffer: nothing held a second reference to it during an edit.
+        QCOMPARE(m_text->text().constData(), buffer);
+        QVERIFY(m_text->text().endsWith(QStringLiteral("typed at the enand a frame from the pen ")));
+    }
+
+    void wrapsWithoutLosingText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        const QString latin = repeated(QStringLiteral("The quick brown fox jumps over the lazy dog. "), 6000);
+        QTest::newRow("latin") << latin << 400;
+        QTest::newRow("latin narrow") << latin.left(20000) << 120;
+        QTest::newRow("japanese without spaces")
+            << repeated(QStringLiteral("日本語の文章は単語の間に空白がありません。これは試験です。"), 8000)
+            << 333;
+        QTest::newRow("emoji and surrogate pairs")
+            << repeated(QStringLiteral("\U0001F600\U0001F680 ok \U0001D400\U0001D401\U0001D402 "), 3000)
+            << 250;
+        QTest::newRow("combining marks")
+            << repeated(QStringLiteral("e\u0301\u0323 a\u0308\u0304 Zalgo\u0336\u0337\u0338\u0335\u0334 "),
+                        4000)
+            << 300;
+        QTest::newRow("right to left")
+            << repeated(QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD "
+                                       "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 123 "),
+                        20000)
+            << 280;
+        QTest::newRow("very long words")
+            << repeated(QString(700, u'x') + u' ' + QString(90, u'y') + u' ', 40000) << 260;
+        QTest::newRow("paragraphs") << repeated(QStringLiteral("short\n\nline with more words in it\n"),
+                                                20000)
+                                    << 150;
+        QTest::newRow("tabs and mixed scripts")
+            << repeated(QStringLiteral("a\tb\tc Привет мир 中文 한국어 العربية "), 15000) << 310;
+    }
+
+    void wrapsWithoutLosingText() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        m_text->setText(text);
+        makeArea(QSize(width, 300));
+        m_area->finishLayout();
+        QVERIFY(!m_area->isLayoutPending());
+        QVERIFY(m_area->lineCount() > 10);
+        checkLines(*m_area, text);
+    }
+
+    // Lines kept up to date edit by edit break exactly where a fresh layout of the final text does.
+    void editsLayOutLikeAFreshLayout_data() { wrapsWithoutLosingText_data(); }
+
+    void editsLayOutLikeAFreshLayout() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        text = text.left(30000);
+        m_text->setText(text);
+        makeArea(QSize(width, 300));
+        m_area->finishLayout();
+        const qsizetype middle = text.size() / 2;
+        // A word typed into the middle, a piece taken out, a frame appended, a
+        // paragraph broken and joined again, a paste of several paragraphs.
+        m_area->setCursorPosition(middle);
+        QTest::keyClicks(m_area.get(), "inserted words");
+        m_area->select(1000, 1300);
+        QTest::keyClick(m_area.get(), Qt::Key_Delete);
+        m_text->append(QStringLiteral("The quick brown fox jumps over the dog. "));
+        m_area->setCursorPosition(5000);
+        QTest::keyClick(m_area.get(), Qt::Key_Return);
+        QTest::keyClick(m_area.get(), Qt::Key_Backspace);
+        m_area->setCursorPosition(20);
+        QTest::keyClick(m_area.get(), Qt::Key_Delete);
+        QTest::keyClick(m_area.get(), Qt::Key_Delete);
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted\nparagraphs\r\nthree"));
+        m_area->setCursorPosition(12000);
+        QTest::keyClick(m_area.get(), Qt::Key_V, Qt::ControlModifier);
+        m_area->setCursorPosition(0);
+        QTest::keyClicks(m_area.get(), "At the start ");
+        m_area->finishLayout();
+
+        const QString final = m_text->text();
+        checkLines(*m_area, final);
+        TextController fresh;
+        fresh.setText(final);
+        ScannedTextArea other(&fresh);
+        other.resize(m_area->size());
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.finishLayout();
+        QCOMPARE(other.wrapWidth(), m_area->wrapWidth());
+        const auto edited = linesOf(*m_area);
+        const auto laidOut = linesOf(other);
+        QCOMPARE(edited.size(), laidOut.size());
+        for (qsizetype i = 0; i < edited.size(); ++i) {
+            QVERIFY2(edited.at(i) == laidOut.at(i), qPrintable(QStringLiteral("line %1: %2+%3 against %4+%5")
+                                                                   .arg(i)
+                                                                   .arg(edited.at(i).first)
+                                                                   .arg(edited.at(i).second)
+                                                                   .arg(laidOut.at(i).first)
+                                                                   .arg(laidOut.at(i).second)));
+        }
+    }
+
+    void resizeLaysOutAgain() {
+        const QString text = repeated(QStringLiteral("wrap me again when the width changes "), 20000);
+        m_text->setText(text);
+        makeArea(QSize(500, 300));
+        m_area->finishLayout();
+        const qsizetype wide = m_area->lineCount();
+        m_area->resize(250, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_area->isLayoutPending(), 20000);
+        QVERIFY(m_area->lineCount() > wide);
+        checkLines(*m_area, text);
+        // Lines on screen are laid out before the background layout gets to them.
+        m_area->resize(400, 300);
+        const auto [first, last] = std::pair{m_area->lineForPosition(m_area->positionAt(QPoint(5, 5))),
+                                             m_area->lineForPosition(m_area->positionAt(QPoint(5, 290)))};
+        for (qsizetype i = first; i <= last; ++i) {
+            QVERIFY(m_area->lineNaturalWidth(i) <= m_area->wrapWidth() + 0.01);
+        }
+    }
+
+    void copyCutAndPasteUseTheClipboard() {
+        m_text->setText(QStringLiteral("copy this text"));
+        makeArea();
+        m_area->select(5, 9);
+        QTest::keyClick(m_area.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("this"));
+        QTest::keyClick(m_area.get(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(m_text->text(), QStringLiteral("copy  text"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("this"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("one\r\ntwo\rthree"));
+        QTest::keyClick(m_area.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_text->text(), QStringLiteral("copy one\ntwo\nthree text"));
+        QTest::keyClick(m_area.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_text->text(), QStringLiteral("copy  text"));
+    }
+
+    void contextMenuHasTheStandardActions() {
+        m_text->setText(QStringLiteral("menu text"));
+        makeArea();
+        m_area->select(0, 4);
+        std::unique_ptr<QMenu> menu(m_area->createStandardContextMenu());
+        QStringList names;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                names << action->objectName();
+            }
+        }
+        QCOMPARE(names, (QStringList{"edit-undo", "edit-redo", "edit-cut", "edit-copy", "edit-paste",
+                                     "edit-delete", "select-all"}));
+        auto action = [&](const char* name) { return menu->findChild<QAction*>(QLatin1String(name)); };
+        QVERIFY(action("edit-copy")->text().startsWith(QStringLiteral("&Copy")));
+        QVERIFY(action("edit-copy")->isEnabled());
+        QVERIFY(!action("edit-undo")->isEnabled());
+        action("edit-delete")->trigger();
+        QCOMPARE(m_text->text(), QStringLiteral(" text"));
+        action("select-all")->trigger();
+        QCOMPARE(m_area->selectedText(), QStringLiteral(" text"));
+
+        // Qt's own translations name the actions in the interface language.
+        QTranslator qtbase;
+        QVERIFY(qtbase.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        QCoreApplication::installTranslator(&qtbase);
+        std::unique_ptr<QMenu> german(m_area->createStandardContextMenu());
+        QCoreApplication::removeTranslator(&qtbase);
+        QStringList texts;
+        for (QAction* a : german->actions()) {
+            texts << a->text().section(u'\t', 0, 0);
+        }
+        QVERIFY2(texts.contains(QStringLiteral("&Kopieren")), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.contains(QStringLiteral("Alles auswählen")), qPrintable(texts.join(u'|')));
+
+        // Read-only: only copying and selecting remain.
+        m_area->setReadOnly(true);
+        std::unique_ptr<QMenu> readOnly(m_area->createStandardContextMenu());
+        auto enabled = [&](const char* name) {
+            return readOnly->findChild<QAction*>(QLatin1String(name))->isEnabled();
+        };
+        QVERIFY(!enabled("edit-paste"));
+        QVERIFY(!enabled("edit-cut"));
+        QVERIFY(enabled("edit-copy"));
+        QVERIFY(enabled("select-all"));
+    }
+
+    void placeholderShowsWhileEmpty() {
+        makeArea();
+        QPalette palette = m_area->palette();
+        palette.setColor(QPalette::PlaceholderText, QColor(255, 0, 0));
+        palette.setColor(QPalette::Text, QColor(0, 0, 255));
+        m_area->setPalette(palette);
+        m_area->setPlaceholderText(QStringLiteral("Scanned content is shown here"));
+        auto reds = [this] {
+            const QImage image = m_area->viewport()->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        QVERIFY(reds() > 50);
+        m_text->append(QStringLiteral("text"));
+        QCOMPARE(reds(), 0);
+        m_text->clear();
+        QVERIFY(reds() > 50);
+    }
+
+    void selectionIsDrawnWithTheHighlightColours() {
+        m_text->setText(QStringLiteral("highlighted words here"));
+        makeArea();
+        QPalette palette = m_area->palette();
+        palette.setColor(QPalette::Highlight, QColor(0, 200, 0));
+        m_area->setPalette(palette);
+        auto greens = [this] {
+            const QImage image = m_area->viewport()->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    count += image.pixelColor(x, y) == QColor(0, 200, 0) ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        QCOMPARE(greens(), 0);
+        m_text->setSelection(TextSelection{0, 11});
+        QVERIFY(greens() > 100);
+        m_text->append(QStringLiteral(" pen"));
+        QCOMPARE(greens(), 0);
+    }
+
+    void inputMethodComposesAndCommits() {
+        m_text->setText(QStringLiteral("ab"));
+        makeArea();
+        m_area->setCursorPosition(1);
+        QList<QInputMethodEvent::Attribute> attributes{{QInputMethodEvent::Cursor, 1, 1, QVariant()}};
+        QInputMethodEvent compose(QStringLiteral("かな"), attributes);
+        QApplication::sendEvent(m_area.get(), &compose);
+        QCOMPARE(m_text->text(), QStringLiteral("ab")); // composing is not text yet
+        QCOMPARE(m_area->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("ab"));
+        QCOMPARE(m_area->inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
+        QVERIFY(m_area->inputMethodQuery(Qt::ImCursorRectangle).toRectF().isValid());
+        QSignalSpy edited(m_area.get(), &ScannedTextArea::userEdited);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("仮名"));
+        QApplication::sendEvent(m_area.get(), &commit);
+        QCOMPARE(m_text->text(), QStringLiteral("a仮名b"));
+        QCOMPARE(m_area->cursorPosition(), qsizetype(3));
+        QCOMPARE(edited.size(), 1);
+        // A commit that replaces text before the caret.
+        QInputMethodEvent replace;
+        replace.setCommitString(QStringLiteral("漢字"), -2, 2);
+        QApplication::sendEvent(m_area.get(), &replace);
+        QCOMPARE(m_text->text(), QStringLiteral("a漢字b"));
+        // The surrounding text is a window around the caret, not the whole text.
+        m_text->setText(repeated(QStringLiteral("long paragraph "), 10000));
+        m_area->setCursorPosition(50000);
+        const QString around = m_area->inputMethodQuery(Qt::ImSurroundingText).toString();
+        QVERIFY(around.size() <= 512);
+        QCOMPARE(around.mid(m_area->inputMethodQuery(Qt::ImCursorPosition).toInt(), 10),
+                 m_text->text().mid(50000, 10));
+    }
+
+    void accessibleAsEditableText() {
+        m_text->setText(QStringLiteral("first line\nsecond line"));
+        makeArea();
+        m_area->setAccessibleName(QStringLiteral("Scanned text"));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(m_area.get());
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::EditableText);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Scanned text"));
+        QCOMPARE(iface->text(QAccessible::Value), m_text->text());
+        QVERIFY(iface->state().editable);
+        QVERIFY(iface->state().multiLine);
+        QAccessibleTextInterface* text = iface->textInterface();
+        QAccessibleEditableTextInterface* editable = iface->editableTextInterface();
+        QVERIFY(text);
+        QVERIFY(editable);
+        QCOMPARE(text->characterCount(), 22);
+        QCOMPARE(text->text(0, 5), QStringLiteral("first"));
+        int start = 0;
+        int end = 0;
+        QCOMPARE(text->textAtOffset(13, QAccessible::WordBoundary, &start, &end), QStringLiteral("second"));
+        QCOMPARE(text->textAtOffset(2, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("first line\n"));
+        QCOMPARE(text->textAfterOffset(2, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("second line"));
+        QCOMPARE(text->textAtOffset(15, QAccessible::ParagraphBoundary, &start, &end),
+                 QStringLiteral("second line"));
+        QCOMPARE(text->textBeforeOffset(15, QAccessible::CharBoundary, &start, &end), QStringLiteral("o"));
+
+        text->setSelection(0, 6, 11);
+        QCOMPARE(m_text->selection(), (TextSelection{6, 11}));
+        int s = 0;
+        int e = 0;
+        text->selection(0, &s, &e);
+        QCOMPARE(std::pair(s, e), std::pair(6, 11));
+        text->setCursorPosition(3);
+        QCOMPARE(text->cursorPosition(), 3);
+        QCOMPARE(m_text->selection(), TextSelection::collapsed(3));
+        const QRect rect = text->characterRect(3);
+        QVERIFY(rect.isValid());
+        QCOMPARE(text->offsetAtPoint(rect.center()), 3);
+
+        QSignalSpy edited(m_area.get(), &ScannedTextArea::userEdited);
+        editable->replaceText(0, text->characterCount(), QStringLiteral("set by a screen reader"));
+        QCOMPARE(m_text->text(), QStringLiteral("set by a screen reader"));
+        editable->insertText(0, QStringLiteral("Text "));
+        editable->deleteText(5, 9);
+        QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("Text by a screen reader"));
+        QCOMPARE(edited.size(), 3);
+        iface->setText(QAccessible::Value, QStringLiteral("value"));
+        QCOMPARE(m_text->text(), QStringLiteral("value"));
+        // An assistive technology's edit is the user's: it can be undone.
+        QTest::keyClick(m_area.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_text->text(), QStringLiteral("Text by a screen reader"));
+    }
+};
+
+QTEST_MAIN(TestHomeTextArea)
+#include "tst_home_textarea.moc"
