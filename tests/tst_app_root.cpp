@@ -102,7 +102,8 @@ private Q_SLOTS:
         QCOMPARE(&AppScope::of(deep)->bleResultProvider(), &scope->bleResultProvider());
         QCOMPARE(scope->bleStateProvider().state(), 3);
         QVERIFY(scope->bleResultProvider().textController().isEmpty());
-        QVERIFY(!AppScope::of(new QWidget)); // outside any root (leaks one widget of the test)
+        QWidget outside;
+        QVERIFY(!AppScope::of(&outside));
     }
 
     void stateUpdateAlwaysNotifies() {
