@@ -44,7 +44,6 @@ QStringList rtfTextsByLibreOffice(const QStringList& paths);
     int main(int argc, char* argv[]) {                                                                       \
         storage_test::enterPrivateMounts();                                                                  \
         QApplication app(argc, argv);                                                                        \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
         TestObject test;                                                                                     \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&test, argc, argv);                                                              \
