@@ -4,6 +4,7 @@
 // fresh layout), clipboard, context menu, input methods and accessibility.
 
 #include "ui/provider/text_controller.h"
+#include "ui/widgets/line_layout_cache.h"
 #include "ui/widgets/scanned_text_area.h"
 
 #include <QAccessible>
@@ -14,6 +15,7 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -518,6 +520,186 @@ private Q_SLOTS:
                                                                    .arg(laidOut.at(i).first)
                                                                    .arg(laidOut.at(i).second)));
         }
+    }
+
+    // Random edits from the user and from outside, scrolling and background layout in
+    // between: after each step the lines on screen are laid out and fit, and the lines
+    // always break where a fresh layout of the same text breaks them.
+    void randomEditsLayOutLikeAFreshLayout_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("latin") << 1u << repeated(QStringLiteral("scanned words of a line "), 20000) << 300;
+        QTest::newRow("japanese") << 2u << repeated(QStringLiteral("日本語の文章は空白がありません。"), 12000)
+                                  << 260;
+        QTest::newRow("mixed")
+            << 3u
+            << repeated(QStringLiteral("mixed \u05E9\u05DC\u05D5\u05DD 中文 \U0001F600 e\u0301 "), 15000)
+            << 230;
+        QTest::newRow("from empty") << 4u << QString() << 200;
+    }
+
+    void randomEditsLayOutLikeAFreshLayout() {
+        QFETCH(quint32, seed);
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        m_text->setText(text);
+        makeArea(QSize(width, 250));
+        QRandomGenerator random(seed);
+        const QStringList pieces{QStringLiteral("word "),
+                                 QStringLiteral("日本語"),
+                                 QStringLiteral("\U0001F600"),
+                                 QStringLiteral("e\u0301"),
+                                 QStringLiteral("\u05E9\u05DC\u05D5\u05DD "),
+                                 QStringLiteral("\n"),
+                                 QString(120, u'w'),
+                                 QStringLiteral("  "),
+                                 QStringLiteral("line\nbreaks\n\nand more ")};
+        QScrollBar* bar = m_area->verticalScrollBar();
+        for (int step = 1; step <= 400; ++step) {
+            const qsizetype length = m_text->length();
+            const qsizetype at = length ? qsizetype(random.bounded(int(length) + 1)) : 0;
+            const QString piece = pieces.at(random.bounded(int(pieces.size())));
+            switch (random.bounded(7)) {
+            case 0:
+                m_area->replaceRange(at, at, piece);
+                break;
+            case 1:
+                m_area->replaceRange(at, at + random.bounded(300), QString());
+                break;
+            case 2:
+                m_text->append(piece);
+                break;
+            case 3:
+                m_text->replace(at, at + random.bounded(40), piece, {});
+                break;
+            case 4:
+                bar->setValue(random.bounded(bar->maximum() + 1));
+                break;
+            case 5:
+                m_area->setCursorPosition(at);
+                QTest::keyClicks(m_area.get(), "typed ");
+                QTest::keyClick(m_area.get(), Qt::Key_Backspace);
+                break;
+            default:
+                QCoreApplication::processEvents(); // a slice of background layout
+                break;
+            }
+            // What is on screen is laid out for the current width.
+            const qsizetype top = m_area->lineForPosition(m_area->positionAt(QPoint(2, 2)));
+            const qsizetype bottom = m_area->lineForPosition(m_area->positionAt(QPoint(2, 248)));
+            for (qsizetype i = top; i <= bottom; ++i) {
+                if (m_area->lineRange(i).second > 2) {
+                    QVERIFY2(m_area->lineNaturalWidth(i) <= m_area->wrapWidth() + 0.01,
+                             qPrintable(QStringLiteral("step %1, line %2").arg(step).arg(i)));
+                }
+            }
+            if (step % 100 != 0) {
+                continue;
+            }
+            m_area->finishLayout();
+            const QString now = m_text->text();
+            checkLines(*m_area, now);
+            TextController freshText;
+            freshText.setText(now);
+            ScannedTextArea fresh(&freshText);
+            fresh.setFocusPolicy(Qt::NoFocus); // no caret drawn in either
+            fresh.resize(m_area->size());
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            fresh.finishLayout();
+            QVERIFY2(linesOf(fresh) == linesOf(*m_area), qPrintable(QStringLiteral("step %1").arg(step)));
+            // And it draws what a fresh view of the same text draws (no layout kept from older text).
+            m_area->clearFocus();
+            m_area->setCursorPosition(m_area->cursorPosition()); // no selection shown
+            fresh.verticalScrollBar()->setValue(bar->value());
+            QCOMPARE(fresh.verticalScrollBar()->value(), bar->value());
+            QCOMPARE(m_area->viewport()->grab().toImage(), fresh.viewport()->grab().toImage());
+            m_area->setFocus();
+        }
+    }
+
+    // A change that leaves every line where it was (one character for another)
+    // is drawn: nothing shaped for the old text is shown again.
+    void drawsTheTextAsItIsNow_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("changed from outside") << false << false;
+        QTest::newRow("changed while hidden") << false << true;
+        QTest::newRow("typed over a selection") << true << false;
+    }
+
+    void drawsTheTextAsItIsNow() {
+        QFETCH(bool, typed);
+        QFETCH(bool, hidden);
+        m_text->setText(repeated(QStringLiteral("alpha beta gamma delta "), 200));
+        makeArea(QSize(300, 200));
+        m_area->verticalScrollBar()->setValue(0);
+        const QImage before = m_area->viewport()->grab().toImage();
+        if (typed) {
+            m_area->select(8, 9);
+            QTest::keyClicks(m_area.get(), "X");
+        } else {
+            if (hidden) {
+                m_area->hide();
+            }
+            m_text->replace(8, 9, QStringLiteral("X"), TextSelection::collapsed(9));
+            m_area->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_area.get()));
+        }
+        QCOMPARE(m_text->text().left(12), QStringLiteral("alpha beXa g"));
+        m_area->clearFocus();
+        TextController freshText;
+        freshText.setText(m_text->text());
+        ScannedTextArea fresh(&freshText);
+        fresh.setFocusPolicy(Qt::NoFocus);
+        fresh.resize(m_area->size());
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        fresh.verticalScrollBar()->setValue(0);
+        QCOMPARE(m_area->lineRange(0), fresh.lineRange(0));
+        const QImage after = m_area->viewport()->grab().toImage();
+        QVERIFY(after != before);
+        QCOMPARE(after, fresh.viewport()->grab().toImage());
+    }
+
+    // The layouts kept for drawing move with the text after an edit and are
+    // dropped where the edit touched the text they were made from.
+    void lineLayoutCacheFollowsEdits() {
+        LineBreaker breaker;
+        breaker.setFont(QApplication::font());
+        breaker.setWidth(200);
+        LineLayoutCache cache(&breaker);
+        QString text = QStringLiteral("first line\nsecond line\nthird line");
+        auto lineAt = [&](qsizetype start, qsizetype length) {
+            TextLineIndex::LineInfo info;
+            info.start = start;
+            info.length = length;
+            info.paragraphStart = start;
+            info.paragraphEnd = start + length;
+            info.known = true;
+            return info;
+        };
+        QTextLayout* second = cache.layout(text, lineAt(11, 11));
+        QTextLayout* third = cache.layout(text, lineAt(23, 10));
+        QCOMPARE(second->text(), QStringLiteral("second line"));
+        QCOMPARE(cache.layout(text, lineAt(11, 11)), second); // kept
+        // Text inserted before both: they move with it.
+        text.insert(0, QStringLiteral(">> "));
+        cache.applyChange(TextChange{0, 0, 3});
+        QCOMPARE(cache.layout(text, lineAt(14, 11)), second);
+        QCOMPARE(cache.layout(text, lineAt(26, 10)), third);
+        // One character of the second line replaced: its layout is made again, the third stays.
+        text.replace(14, 1, QStringLiteral("S"));
+        cache.applyChange(TextChange{14, 1, 1});
+        QTextLayout* remade = cache.layout(text, lineAt(14, 11));
+        QCOMPARE(remade->text(), QStringLiteral("Second line"));
+        QCOMPARE(cache.layout(text, lineAt(26, 10)), third);
+        // The second line removed: the third now starts where it did, with a layout of its own text.
+        text.remove(14, 12);
+        cache.applyChange(TextChange{14, 12, 0});
+        QCOMPARE(cache.layout(text, lineAt(14, 10)), third);
+        QCOMPARE(third->text(), QStringLiteral("third line"));
     }
 
     void resizeLaysOutAgain() {

@@ -189,6 +189,10 @@ void TextLineIndex::applyChange(const QString& text, const TextChange& change) {
         for (qsizetype k = li + 1; k < p.lines.size(); ++k) {
             p.lines[k].start += delta;
         }
+        if (li + 1 < p.lines.size() && p.lines.at(li + 1).start == p.lines.at(li).start) {
+            // The whole of line `li` was removed: the line after it now starts there.
+            p.lines.remove(li, 1);
+        }
         p.length += delta;
 
         const Qt::LayoutDirection oldDirection = p.direction;

@@ -1,0 +1,163 @@
+// What a keystroke and a frame from the pen cost the home page's text area
+// when it already holds a megabyte in one paragraph, against an empty text:
+// the key event or append, laying out again, and painting. "dirty" paints
+// what the widget marked for repainting (as the event loop would); "full"
+// repaints the whole viewport. QPlainTextEdit typing at the end of the same
+// text is there for comparison.
+//
+// Both print to standard output, so send it away and the figures to a file:
+//   build/release/bin/bench_home_textarea --benchmark_out=/dev/stderr --benchmark_out_format=console >
+//   /dev/null
+
+#include "ui/provider/text_controller.h"
+#include "ui/widgets/scanned_text_area.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// 40 bytes of a scanned line, as one frame appends them.
+const QString kFrame = QStringLiteral("The quick brown fox jumps over the dog. ");
+const QString kTyped = QStringLiteral("typing some words ");
+
+QString oneParagraph(qsizetype size) {
+    QString text;
+    text.reserve(size + (1 << 16));
+    while (text.size() < size) {
+        text += kFrame;
+    }
+    text.truncate(size);
+    return text;
+}
+
+// Counts the viewport's paint events, to show that each step really painted.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+struct Shown {
+    TextController text;
+    ScannedTextArea area{&text};
+    PaintCounter counter;
+
+    explicit Shown(qsizetype held) {
+        text.setText(oneParagraph(held));
+        area.resize(800, 600);
+        area.show();
+        (void)QTest::qWaitForWindowExposed(&area);
+        area.activateWindow();
+        area.setFocus();
+        area.finishLayout();
+        area.setCursorPosition(text.length());
+        area.viewport()->installEventFilter(&counter);
+        QCoreApplication::processEvents();
+    }
+    void paint(bool full) {
+        if (full) {
+            area.viewport()->repaint();
+        } else {
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+void BM_TypeAtEnd(benchmark::State& state) {
+    const qsizetype held = state.range(0);
+    const bool full = state.range(1) != 0;
+    Shown shown(held);
+    int typed = 0;
+    int sinceReset = 0;
+    for (auto _ : state) {
+        const QString key = kTyped.mid(typed++ % kTyped.size(), 1);
+        QKeyEvent press(QEvent::KeyPress, key == u" " ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, key);
+        QApplication::sendEvent(&shown.area, &press);
+        shown.paint(full);
+        if (++sinceReset == 1000) {
+            // Back to the size measured at; the buffer is kept.
+            state.PauseTiming();
+            shown.text.replace(held, shown.text.length(), QString(), TextSelection::collapsed(held));
+            QCoreApplication::processEvents();
+            sinceReset = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["paints/op"] =
+        benchmark::Counter(shown.counter.paints, benchmark::Counter::kAvgIterations);
+    state.counters["following"] = shown.area.isFollowingEnd() ? 1 : 0;
+}
+BENCHMARK(BM_TypeAtEnd)
+    ->ArgsProduct({{0, 1 << 20}, {0, 1}})
+    ->ArgNames({"held", "full"})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_AppendFrame(benchmark::State& state) {
+    const qsizetype held = state.range(0);
+    const bool full = state.range(1) != 0;
+    Shown shown(held);
+    int sinceReset = 0;
+    for (auto _ : state) {
+        shown.text.append(kFrame);
+        shown.paint(full);
+        if (++sinceReset == 1000) {
+            state.PauseTiming();
+            shown.text.replace(held, shown.text.length(), QString(), {});
+            QCoreApplication::processEvents();
+            sinceReset = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["paints/op"] =
+        benchmark::Counter(shown.counter.paints, benchmark::Counter::kAvgIterations);
+    state.counters["following"] = shown.area.isFollowingEnd() ? 1 : 0;
+    state.SetBytesProcessed(state.iterations() * kFrame.size());
+}
+BENCHMARK(BM_AppendFrame)
+    ->ArgsProduct({{0, 1 << 20}, {0, 1}})
+    ->ArgNames({"held", "full"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same keystroke in Qt's own plain text editor, for comparison.
+void BM_PlainTextEditTypeAtEnd(benchmark::State& state) {
+    QPlainTextEdit edit;
+    edit.setPlainText(oneParagraph(state.range(0)));
+    edit.resize(800, 600);
+    edit.show();
+    (void)QTest::qWaitForWindowExposed(&edit);
+    edit.setFocus();
+    edit.moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&edit, &press);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_PlainTextEditTypeAtEnd)
+    ->Arg(0)
+    ->Arg(1 << 20)
+    ->ArgName("held")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setCursorFlashTime(0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
