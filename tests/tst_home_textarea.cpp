@@ -394,6 +394,17 @@ private Q_SLOTS:
         m_text->append(repeated(QStringLiteral("and more "), 400));
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(m_area->isFollowingEnd());
+
+        // Cleared while scrolled up: what the pen sends next is followed again.
+        bar->setValue(0);
+        QVERIFY(!m_area->isFollowingEnd());
+        m_text->clear();
+        for (int i = 0; i < 60; ++i) {
+            m_text->append(QStringLiteral("after clearing %1 ").arg(i));
+        }
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(m_area->isFollowingEnd());
     }
 
     void typingAtTheEndFollows() {

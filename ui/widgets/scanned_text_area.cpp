@@ -581,6 +581,10 @@ void ScannedTextArea::restoreScrollTarget(bool blit) {
     }
     if (m_following) {
         rememberAnchor();
+    } else if (bar->value() >= bar->maximum()) {
+        // The end is in view again (the text shrank or was cleared): follow it.
+        setFollowing(true);
+        rememberAnchor();
     }
 }
 

@@ -421,11 +421,12 @@ bool TextLineIndex::layoutStep(const QString& text, QDeadlineTimer deadline, con
 }
 
 bool TextLineIndex::hasPendingWork() const {
-    for (qsizetype k = m_firstDirty; k < m_paragraphs.size(); ++k) {
-        const Paragraph& p = m_paragraphs.at(k);
+    while (m_firstDirty < m_paragraphs.size()) {
+        const Paragraph& p = m_paragraphs.at(m_firstDirty);
         if (p.exact < p.lines.size()) {
             return true;
         }
+        ++m_firstDirty;
     }
     return false;
 }

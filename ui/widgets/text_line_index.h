@@ -121,7 +121,7 @@ private:
     QList<Paragraph> m_paragraphs;
     mutable qsizetype m_numberedParagraphs = 0; // paragraphs whose firstLine is up to date
     mutable qsizetype m_lineCount = 0;
-    qsizetype m_firstDirty = 0; // no paragraph before it has unknown lines
+    mutable qsizetype m_firstDirty = 0; // no paragraph before it has unknown lines
     qsizetype m_syncParagraph = -1;
     qsizetype m_syncLine = 0;
     Damage m_damage;
