@@ -713,6 +713,37 @@ private Q_SLOTS:
         QCOMPARE(third->text(), QStringLiteral("third line"));
     }
 
+    // The frame shows focus, and a style sheet can style the text area like Qt's text fields.
+    void frameShowsFocusAndTakesStyleSheets() {
+        makeArea();
+        m_area->setStyleSheet(QStringLiteral("ScannedTextArea { border: 2px solid rgb(0, 0, 255); }"
+                                             "ScannedTextArea:focus { border: 2px solid rgb(255, 0, 0); }"));
+        auto count = [this](QColor colour) {
+            const QImage image = m_area->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    n += image.pixelColor(x, y) == colour ? 1 : 0;
+                }
+            }
+            return n;
+        };
+        QVERIFY(count(QColor(255, 0, 0)) > 100);
+        QCOMPARE(count(QColor(0, 0, 255)), 0);
+        m_area->clearFocus();
+        QTRY_VERIFY(!m_area->hasFocus());
+        QVERIFY(count(QColor(0, 0, 255)) > 100);
+        QCOMPARE(count(QColor(255, 0, 0)), 0);
+        // Without a style sheet the style's own frame still tells focus apart.
+        m_area->setStyleSheet(QString());
+        const QRect frameTop(0, 0, m_area->width(), m_area->viewport()->y()); // the frame, not the caret
+        QVERIFY(!frameTop.isEmpty());
+        const QImage unfocused = m_area->grab(frameTop).toImage();
+        m_area->setFocus();
+        QTRY_VERIFY(m_area->hasFocus());
+        QVERIFY(m_area->grab(frameTop).toImage() != unfocused);
+    }
+
     void resizeLaysOutAgain() {
         const QString text = repeated(QStringLiteral("wrap me again when the width changes "), 20000);
         m_text->setText(text);

@@ -65,6 +65,11 @@ bool isAcceptableInput(const QKeyEvent* event) {
     return c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate();
 }
 
+// Redo by Ctrl+Y everywhere, also where the platform's own redo key is another one.
+bool isCtrlY(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier;
+}
+
 QString accelerator(QKeySequence::StandardKey key) {
     if (QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) ||
         !QGuiApplication::styleHints()->showShortcutsInContextMenus()) {
@@ -1001,7 +1006,7 @@ bool ScannedTextArea::isEditingShortcut(QKeyEvent* event) const {
             return true;
         }
     }
-    if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+    if ((event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) || isCtrlY(event)) {
         return true;
     }
     return !m_readOnly && isAcceptableInput(event);
@@ -1025,7 +1030,7 @@ void ScannedTextArea::keyPressEvent(QKeyEvent* event) {
         return;
     } else if (event->matches(QKeySequence::Undo)) {
         undo();
-    } else if (event->matches(QKeySequence::Redo)) {
+    } else if (event->matches(QKeySequence::Redo) || isCtrlY(event)) {
         redo();
     } else if (event->matches(QKeySequence::Cut)) {
         cut();
