@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <cstdio>
+
 LogWriter::LogWriter()
     : m_thread([this] { run(); }) {}
 
@@ -51,6 +53,10 @@ void LogWriter::run() {
         const Line line = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
+        QByteArray console = line.message.toUtf8();
+        console.append('\n');
+        std::fwrite(console.constData(), 1, static_cast<size_t>(console.size()), stdout);
+        std::fflush(stdout);
         FileUtils::loggerToTXT(line.message, QDateTime::fromMSecsSinceEpoch(line.msecsSinceEpoch));
         lock.lock();
         ++m_written;

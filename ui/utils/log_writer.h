@@ -8,10 +8,10 @@
 #include <mutex>
 #include <thread>
 
-// Appends log lines to their day file on a thread of its own, one at a time,
-// in the order they were queued. Each line carries the instant of its call, so
-// a backlog never shifts a time stamp or moves a line into the next day's file. Lines still queued when the
-// writer is destroyed are written before its thread ends.
+// Prints log lines to standard output and appends them to their day file on a thread of its own, one at a
+// time, in the order they were queued. Each line carries the instant of its call, so a backlog never shifts a
+// time stamp or moves a line into the next day's file. Lines still queued when the writer is destroyed are
+// written before its thread ends.
 class LogWriter {
 public:
     LogWriter();

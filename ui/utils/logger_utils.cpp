@@ -3,8 +3,6 @@
 #include "ui/utils/clock.h"
 #include "ui/utils/log_writer.h"
 
-#include <cstdio>
-
 void LoggerUtils::d(const QString& message) {
     QByteArray line = message.toUtf8();
     line.append('\n');

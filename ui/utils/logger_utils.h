@@ -4,10 +4,10 @@
 
 #include <QString>
 
-// The one logging call of App. Prints the message to standard output at once
-// and appends it, time-stamped, to the day's log file in the application
-// folder. Returns before the file is touched and never fails: the file lines
-// are written in call order by a writer thread.
+// The one logging call of App. Prints the message to standard output and
+// appends it, time-stamped, to the day's log file in the application folder.
+// Returns at once and never fails: a writer thread does both, in call order,
+// microseconds later; the time stamp is the moment of the call.
 class APP_EXPORT LoggerUtils {
 public:
     static void d(const QString& message);
