@@ -1,13 +1,14 @@
 // What a keystroke and a frame from the pen cost the home page's text area
 // when it already holds a megabyte in one paragraph, against an empty text:
-// the key event or append, laying out again, and painting. "dirty" paints
-// what the widget marked for repainting (as the event loop would); "full"
+// the key event or append, laying out again, and painting. 4 KB is about one
+// screen of text: against it, the full repaint shows that the cost follows what
+// is on screen, not the size of the text. full=0 paints
+// what the widget marked for repainting (as the event loop would); full=1
 // repaints the whole viewport. QPlainTextEdit typing at the end of the same
 // text is there for comparison.
 //
 // Both print to standard output, so send it away and the figures to a file:
-//   build/release/bin/bench_home_textarea --benchmark_out=/dev/stderr --benchmark_out_format=console >
-//   /dev/null
+//   bin/bench_home_textarea --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
 
 #include "ui/provider/text_controller.h"
 #include "ui/widgets/scanned_text_area.h"
@@ -97,7 +98,7 @@ void BM_TypeAtEnd(benchmark::State& state) {
     state.counters["following"] = shown.area.isFollowingEnd() ? 1 : 0;
 }
 BENCHMARK(BM_TypeAtEnd)
-    ->ArgsProduct({{0, 1 << 20}, {0, 1}})
+    ->ArgsProduct({{0, 1 << 12, 1 << 20}, {0, 1}})
     ->ArgNames({"held", "full"})
     ->Unit(benchmark::kMicrosecond);
 
@@ -123,7 +124,7 @@ void BM_AppendFrame(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kFrame.size());
 }
 BENCHMARK(BM_AppendFrame)
-    ->ArgsProduct({{0, 1 << 20}, {0, 1}})
+    ->ArgsProduct({{0, 1 << 12, 1 << 20}, {0, 1}})
     ->ArgNames({"held", "full"})
     ->Unit(benchmark::kMicrosecond);
 
