@@ -22,8 +22,11 @@ const QString kLine = QStringLiteral("ble receiver: C0:FF:EE:00:F7:01, 00002a37-
 
 void BM_ConsolePrint(benchmark::State& state)
 {
+    int n = 0;
     for (auto _ : state) {
-        QByteArray line = kLine.toUtf8();
+        // Callers compose a fresh message each time; so do both benchmarks.
+        const QString message = kLine + QString::number(++n);
+        QByteArray line = message.toUtf8();
         line.append('\n');
         std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
         std::fflush(stdout);
@@ -36,8 +39,9 @@ void BM_LoggerD(benchmark::State& state)
     TestEngine engine;
     QTemporaryDir documents;
     engine.directories().setDocumentsDirectory(documents.path());
+    int n = 0;
     for (auto _ : state) {
-        LoggerUtils::d(kLine);
+        LoggerUtils::d(kLine + QString::number(++n));
     }
     LoggerUtils::flush(); // outside the timed loop: the writer's backlog is not the caller's cost
 }

@@ -4,8 +4,6 @@
 
 #include <QDateTime>
 
-#include <cstdio>
-
 LogWriter::LogWriter()
     : m_thread([this] { run(); }) {}
 
@@ -24,15 +22,15 @@ LogWriter& LogWriter::instance() {
 }
 
 void LogWriter::enqueue(QString message, qint64 msecsSinceEpoch) {
-    bool wasIdle = false;
+    bool writerAsleep = false;
     {
         std::lock_guard lock(m_mutex);
-        wasIdle = m_queue.empty();
+        writerAsleep = m_writerAsleep;
         m_queue.push_back({std::move(message), msecsSinceEpoch});
         ++m_queued;
     }
-    // The writer only sleeps on an empty queue, so only that case needs a wake-up.
-    if (wasIdle) {
+    // A busy writer finds the line by itself; waking it costs a system call.
+    if (writerAsleep) {
         m_wake.notify_one();
     }
 }
@@ -44,22 +42,25 @@ void LogWriter::flush() {
 }
 
 void LogWriter::run() {
+    std::deque<Line> batch;
     std::unique_lock lock(m_mutex);
     for (;;) {
+        m_writerAsleep = true;
         m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+        m_writerAsleep = false;
         if (m_queue.empty()) {
             return; // stopping, and everything is written
         }
-        const Line line = std::move(m_queue.front());
-        m_queue.pop_front();
+        // Take every waiting line at once: callers then rarely meet the writer at the lock.
+        batch.swap(m_queue);
         lock.unlock();
-        QByteArray console = line.message.toUtf8();
-        console.append('\n');
-        std::fwrite(console.constData(), 1, static_cast<size_t>(console.size()), stdout);
-        std::fflush(stdout);
-        FileUtils::loggerToTXT(line.message, QDateTime::fromMSecsSinceEpoch(line.msecsSinceEpoch));
+        for (const Line& line : batch) {
+            FileUtils::loggerToTXT(line.message, QDateTime::fromMSecsSinceEpoch(line.msecsSinceEpoch));
+        }
+        const auto written = batch.size();
+        batch.clear();
         lock.lock();
-        ++m_written;
+        m_written += written;
         m_done.notify_all();
     }
 }

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-// Prints log lines to standard output and appends them to their day file on a thread of its own, one at a
+// Appends log lines to their day file on a thread of its own, one at a
 // time, in the order they were queued. Each line carries the instant of its call, so a backlog never shifts a
 // time stamp or moves a line into the next day's file. Lines still queued when the writer is destroyed are
 // written before its thread ends.
@@ -38,5 +38,6 @@ private:
     std::uint64_t m_queued = 0;
     std::uint64_t m_written = 0;
     bool m_stopping = false;
+    bool m_writerAsleep = false;
     std::thread m_thread;
 };
