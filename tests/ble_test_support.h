@@ -18,22 +18,7 @@ namespace bletest {
 // The log lines written so far (time stamps removed), in order. Lines of a
 // multi-line message stay together.
 inline QStringList logLines(TestEngine& engine) {
-    LoggerUtils::flush();
-    const QString folder = engine.directories().documentsDirectory() + QStringLiteral("/ORBIwand");
-    static const QRegularExpression stamp(QStringLiteral("^\\d+:\\d+:\\d+:\\d+  "));
-    QStringList lines;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("logger_*.txt")})) {
-        const QString text = QString::fromUtf8(readFile(folder + QLatin1Char('/') + name));
-        for (const QString& raw : text.split(QLatin1Char('\n'))) {
-            const QRegularExpressionMatch match = stamp.match(raw);
-            if (match.hasMatch()) {
-                lines << raw.mid(match.capturedLength());
-            } else if (!lines.isEmpty()) {
-                lines.last() += QLatin1Char('\n') + raw;
-            }
-        }
-    }
-    return lines;
+    return loggedMessages(engine.directories().documentsDirectory());
 }
 
 inline QStringList linesStartingWith(const QStringList& lines, const QString& prefix) {

@@ -40,14 +40,8 @@ private:
     std::unique_ptr<MyApp> m_app;
     ProbePage* m_home = nullptr;
 
-    int loggedCount(const QByteArray& needle) {
-        LoggerUtils::flush();
-        const QString folder = m_engine->directories().documentsDirectory() + QStringLiteral("/ORBIwand");
-        int count = 0;
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("logger_*.txt")})) {
-            count += readFile(folder + QLatin1Char('/') + name).count(needle);
-        }
-        return count;
+    int logged(const QString& prefix) {
+        return loggedCount(m_engine->directories().documentsDirectory(), prefix);
     }
 
 private Q_SLOTS:
@@ -69,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(m_app->windowTitle(), QStringLiteral("ORBIwand"));
         QCOMPARE(AppScope::of(m_home)->languageProvider().languageCode(), QStringLiteral("en"));
         QCOMPARE(m_app->locale().language(), QLocale::English);
-        QCOMPARE(loggedCount("locale resolution callback:en"), 1);
+        QCOMPARE(logged("locale resolution callback:en"), 1);
         QCOMPARE(MyApp::supportedLocales().size(), 6);
     }
 
@@ -85,7 +79,7 @@ private Q_SLOTS:
 
         QCOMPARE(notified.size(), 2);
         QCOMPARE(rebuilt.size(), 2);
-        QCOMPARE(loggedCount("locale resolution callback:de"), 2);
+        QCOMPARE(logged("locale resolution callback:de"), 2);
         // The callback keeps what it is given, even outside the supported list.
         QCOMPARE(
             MyApp::localeResolutionCallback(QLocale(QLocale::Chinese), MyApp::supportedLocales()).language(),
@@ -221,7 +215,7 @@ private Q_SLOTS:
         // Drawn above the page, not under it: the toast's dark box shows in the rendered window.
         const QImage frame = m_app->grab().toImage();
         QVERIFY(qGray(frame.pixel(toast.left() + 4, toast.center().y())) < 80);
-        QCOMPARE(loggedCount("show toast:Copied"), 1);
+        QCOMPARE(logged("show toast:Copied"), 1);
         QTRY_COMPARE_WITH_TIMEOUT(overlay.visibleText(), QString(), 4000);
     }
 

@@ -55,19 +55,7 @@ private:
     }
     // How many lines of today's log start with `label`.
     int logged(const QString& label) {
-        LoggerUtils::flush();
-        int count = 0;
-        for (const QString& name : QDir(logFolder()).entryList({QStringLiteral("logger_*.txt")})) {
-            const QStringList lines = QString::fromUtf8(readFile(logFolder() + QLatin1Char('/') + name))
-                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            for (const QString& line : lines) {
-                // File lines are "h:m:s:ms  message".
-                if (line.section(QStringLiteral("  "), 1).startsWith(label)) {
-                    ++count;
-                }
-            }
-        }
-        return count;
+        return loggedCount(m_engine->directories().documentsDirectory(), label);
     }
     QString writeAsset(const QByteArray& content) {
         static int counter = 0;
@@ -322,13 +310,9 @@ private Q_SLOTS:
         engine.registry().registrarFor(QStringLiteral("FakeDirectories")).publish(directories);
         AppRuntime::attach(&engine);
         QCOMPARE(await(UIUtils::getVersionName()), QString());
-        LoggerUtils::flush();
-        const QString folder = directories->documentsDirectory() + QStringLiteral("/ORBIwand");
-        QByteArray log;
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("logger_*.txt")})) {
-            log += readFile(folder + QLatin1Char('/') + name);
-        }
-        QCOMPARE(log.count("get version name failed: no package information"), 1);
+        QCOMPARE(
+            loggedCount(directories->documentsDirectory(), "get version name failed: no package information"),
+            1);
         AppRuntime::detach();
     }
 

@@ -2,7 +2,11 @@
 
 #include "ui/app_runtime.h"
 
+#include "ui/utils/logger_utils.h"
+
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 TestEngine::TestEngine() {
     add(QStringLiteral("FakePackageInfo"), m_packageInfo);
@@ -22,4 +26,31 @@ void TestEngine::add(const QString& key, std::shared_ptr<runtime::Plugin> plugin
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList loggedMessages(const QString& documentsDirectory) {
+    LoggerUtils::flush();
+    const QString folder = documentsDirectory + QStringLiteral("/ORBIwand");
+    static const QRegularExpression stamp(QStringLiteral("^\\d+:\\d+:\\d+:\\d+  "));
+    QStringList messages;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("logger_*.txt")})) {
+        const QString text = QString::fromUtf8(readFile(folder + QLatin1Char('/') + name));
+        for (const QString& raw : text.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch match = stamp.match(raw);
+            if (match.hasMatch()) {
+                messages << raw.mid(match.capturedLength());
+            } else if (!messages.isEmpty()) {
+                messages.last() += QLatin1Char('\n') + raw;
+            }
+        }
+    }
+    return messages;
+}
+
+int loggedCount(const QString& documentsDirectory, const QString& prefix) {
+    int count = 0;
+    for (const QString& message : loggedMessages(documentsDirectory)) {
+        count += message.startsWith(prefix) ? 1 : 0;
+    }
+    return count;
 }

@@ -31,3 +31,9 @@ private:
 
 // The whole content of a file, or an empty array when it cannot be read.
 QByteArray readFile(const QString& path);
+
+// Every message logged so far under `documentsDirectory` (after flushing the log), time stamps removed, in
+// file order; the lines of a multi-line message stay together.
+QStringList loggedMessages(const QString& documentsDirectory);
+// How many of those messages start with `prefix`.
+int loggedCount(const QString& documentsDirectory, const QString& prefix);
