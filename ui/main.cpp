@@ -4,6 +4,7 @@
 #include "ui/app_export.h"
 #include "ui/app_runtime.h"
 #include "ui/my_app.h"
+#include "ui/page/my_home_page.h"
 #include "ui/utils/logger_utils.h"
 
 #include <QCoreApplication>
@@ -12,5 +13,5 @@ extern "C" APP_EXPORT void quillhub_app_main(runtime::Engine* engine) {
     AppRuntime::attach(engine);
     // Lines logged just before the event loop ends still reach their file.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, engine, [] { LoggerUtils::flush(); });
-    engine->runApp(new MyApp);
+    engine->runApp(new MyApp([] { return new MyHomePage; }));
 }

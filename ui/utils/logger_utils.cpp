@@ -14,3 +14,16 @@ void LoggerUtils::d(const QString& message) {
 void LoggerUtils::flush() {
     LogWriter::instance().flush();
 }
+
+QString LoggerUtils::excerpt(const QString& text) {
+    constexpr qsizetype kShown = 80;
+    QString shown = text.left(kShown);
+    if (text.size() > kShown) {
+        // Never half a surrogate pair: the log is UTF-8, and a lone half would become U+FFFD.
+        if (shown.back().isHighSurrogate()) {
+            shown.chop(1);
+        }
+        shown += QChar(0x2026);
+    }
+    return QStringLiteral("[%1] ").arg(text.size()) + shown;
+}

@@ -13,6 +13,11 @@ public:
     static void d(const QString& message);
     static void i(const QString& message) { d(message); }
 
+    // "[<length>] " and the first 80 characters of `text` ("…" when cut), for
+    // lines that would otherwise carry a whole text each time: a long text
+    // logged on every keystroke would make the log grow without bound.
+    static QString excerpt(const QString& text);
+
     // Blocks until every line logged before the call has been written (or
     // dropped because it could not be). Used at shutdown and by tests.
     static void flush();

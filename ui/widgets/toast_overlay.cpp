@@ -77,10 +77,15 @@ bool ToastOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ToastOverlay::place() {
-    const int width = qMin(kMaxWidth, qMax(120, this->width() - 48));
-    m_label->setMaximumWidth(width);
-    m_label->adjustSize();
-    const QSize size = m_label->size();
+    const int available = qMin(kMaxWidth, qMax(120, this->width() - 48));
+    // A short toast stays on one line: a word-wrapping label on its own picks a narrow width.
+    m_label->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_label->setWordWrap(false);
+    const int natural = m_label->sizeHint().width();
+    m_label->setWordWrap(true);
+    const int width = qMin(natural, available);
+    const QSize size(width, m_label->heightForWidth(width));
+    m_label->resize(size);
     m_label->move((this->width() - size.width()) / 2, (this->height() - size.height()) / 2);
 }
 

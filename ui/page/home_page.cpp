@@ -1,0 +1,443 @@
+#include "ui/page/home_page.h"
+
+#include "ui/generated/l10n.h"
+#include "ui/page/ble_scan_page.h"
+#include "ui/page/control_names.h"
+#include "ui/page/home_bottom_nav_widget.h"
+#include "ui/page/my_frame_widget.h"
+#include "ui/provider/app_scope.h"
+#include "ui/provider/ble_result_provider.h"
+#include "ui/provider/ble_state_provider.h"
+#include "ui/provider/text_controller.h"
+#include "ui/theme/theme.h"
+#include "ui/utils/ble/ble_helper.h"
+#include "ui/utils/logger_utils.h"
+#include "ui/utils/ui_utils.h"
+#include "ui/widgets/home_language_row.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/scanned_text_area.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoroTimer>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMovie>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The read-voice row's value: one line, right-aligned in a box this wide.
+constexpr int kVoiceValueWidth = 220;
+
+QToolButton* makeIconButton(QWidget* parent, const QString& icon, int size) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(size, size));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+QString boolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// Resumes from the event loop, so work done in steps lets the window paint between them.
+QCoro::Task<void> nextTurnOfEventLoop() {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    co_await qCoro(timer).waitForTimeout();
+}
+
+} // namespace
+
+HomePage::HomePage(QWidget* parent)
+    : Page(parent)
+    , m_status(new QLabel(this))
+    , m_connect(new QPushButton(this))
+    , m_settings(makeIconButton(this, QStringLiteral(":/assets/images/ic_more_n.png"), 40))
+    , m_scanRow(new HomeLanguageRow(this))
+    , m_voiceRow(new HomeLanguageRow(this))
+    , m_textArea(nullptr)
+    , m_read(nullptr)
+    , m_copy(nullptr)
+    , m_speed(nullptr)
+    , m_clear(nullptr)
+    , m_exportBar(new HomeBottomNavWidget(this))
+    , m_readMovie(nullptr)
+    , m_appState(QGuiApplication::applicationState()) {
+    setObjectName(QStringLiteral("HomePage"));
+    setFocusPolicy(Qt::NoFocus);
+    const ColorScheme& colors = Theme::colors();
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // 1. Status band: the link status with Connect on the left, settings on the right edge.
+    auto* band = new QWidget(this);
+    band->setObjectName(QStringLiteral("homeStatusBand"));
+    auto* bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(16, 6, 8, 6);
+    bandLayout->setSpacing(12);
+    QFont statusFont = m_status->font();
+    statusFont.setPointSizeF(statusFont.pointSizeF() * 1.15);
+    statusFont.setWeight(QFont::DemiBold);
+    m_status->setFont(statusFont);
+    m_connect->setCursor(Qt::PointingHandCursor);
+    m_connect->setDefault(false);
+    m_connect->setAutoDefault(false);
+    bandLayout->addWidget(m_status);
+    bandLayout->addWidget(m_connect);
+    bandLayout->addStretch(1);
+    bandLayout->addWidget(m_settings);
+    page->addWidget(band);
+    connect(m_connect, &QPushButton::clicked, this, &HomePage::_connectDevice);
+    connect(m_settings, &QToolButton::clicked, this, &HomePage::_openSettingsPage);
+
+    // 2, 3. The scan-language and read-voice rows.
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(4, 0, 4, 4);
+    rows->setSpacing(0);
+    m_voiceRow->setValueWidth(kVoiceValueWidth);
+    rows->addWidget(m_scanRow);
+    rows->addWidget(m_voiceRow);
+    page->addLayout(rows);
+    connect(m_scanRow, &HomeLanguageRow::clicked, this, [this] { _openScanLanguagePage(); });
+    connect(m_voiceRow, &HomeLanguageRow::clicked, this, [this] { _openSynthesisLanguagePage(); });
+
+    // 4, 5. The text area (added once the page is placed under the application root, which
+    // owns the shared text) above the action row, together on one card.
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("homeTextCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#homeTextCard { background-color: %1; border: 1px solid %2; "
+                                       "border-radius: 16px; }")
+                            .arg(colors.surface.name(), colors.outlineVariant.name()));
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(8, 8, 8, 4);
+    cardLayout->setSpacing(0);
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(4);
+    m_read = makeIconButton(card, QStringLiteral(":/assets/images/ic_box_played0_0.png"), 24);
+    m_copy = makeIconButton(card, QStringLiteral(":/assets/images/ic_box_copy_n.png"), 24);
+    m_speed = makeIconButton(card, QStringLiteral(":/assets/images/audio-set.png"), 24);
+    m_clear = makeIconButton(card, QStringLiteral(":/assets/images/ic_box_delete_n.png"), 24);
+    actions->addWidget(m_read);
+    actions->addWidget(m_copy);
+    actions->addWidget(m_speed);
+    actions->addStretch(1);
+    actions->addWidget(m_clear);
+    cardLayout->addLayout(actions);
+    auto* cardMargin = new QVBoxLayout;
+    cardMargin->setContentsMargins(16, 4, 16, 12);
+    cardMargin->addWidget(card);
+    page->addLayout(cardMargin, 1);
+    connect(m_read, &QToolButton::clicked, this, &HomePage::_clickPlayAudio);
+    connect(m_copy, &QToolButton::clicked, this, &HomePage::_copyContent);
+    connect(m_speed, &QToolButton::clicked, this, &HomePage::_showSliderDialog);
+    connect(m_clear, &QToolButton::clicked, this, &HomePage::clearText);
+
+    // 6. The export bar, fixed at the bottom.
+    page->addWidget(m_exportBar);
+
+    m_readMovie = new QMovie(this);
+    connect(m_readMovie, &QMovie::frameChanged, this,
+            [this] { m_read->setIcon(QIcon(m_readMovie->currentPixmap())); });
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomePage::didChangeAppLifecycleState);
+    retranslate();
+}
+
+HomePage::~HomePage() {
+    dispose();
+}
+
+TextController* HomePage::controller() const {
+    return m_bleResult ? &m_bleResult->textController() : nullptr;
+}
+
+bool HomePage::event(QEvent* event) {
+    // The shared text lives above every page: the text area binds to it as soon as the page is placed.
+    if (event->type() == QEvent::ParentChange && !m_textArea) {
+        bindToScope();
+    }
+    return Page::event(event);
+}
+
+void HomePage::bindToScope() {
+    AppScope* scope = AppScope::of(this);
+    if (!scope) {
+        return;
+    }
+    m_bleState = &scope->bleStateProvider();
+    m_bleResult = &scope->bleResultProvider();
+
+    auto* card = findChild<QFrame*>(QStringLiteral("homeTextCard"));
+    m_textArea = new ScannedTextArea(&m_bleResult->textController(), card);
+    m_textArea->setFrameShape(QFrame::NoFrame);
+    m_textArea->setMinimumHeight(m_textArea->sizeHint().height());
+    static_cast<QVBoxLayout*>(card->layout())->insertWidget(0, m_textArea, 1);
+    // Keyboard order follows the screen: rows, text, then the actions below it.
+    setTabOrder(m_voiceRow, m_textArea);
+    setTabOrder(m_textArea, m_read);
+    connect(m_textArea, &ScannedTextArea::userEdited, this,
+            [this] { _handleTextChanged(controller() ? controller()->text() : QString()); });
+
+    connect(m_bleState, &BLEStateProvider::changed, this, &HomePage::buildStatusRow);
+    connect(m_bleResult, &BLEResultProvider::changed, this, &HomePage::buildTextArea);
+    retranslate();
+    build();
+}
+
+void HomePage::initState() {
+    // Speech and the remembered language choices join here with their own screens.
+    m_appState = QGuiApplication::applicationState();
+    // After the first frame: the link controller, the animation frames, then the adapter check.
+    QTimer::singleShot(0, this, [this] {
+        BLEHelper::INSTANCE.init(this);
+        m_linkCreated = true;
+        _reloadImg(this);
+        _checkBluePermission();
+    });
+}
+
+void HomePage::dispose() {
+    if (m_linkCreated) {
+        m_linkCreated = false;
+        BLEHelper::INSTANCE.dispose();
+    }
+    disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
+}
+
+void HomePage::build() {
+    buildStatusRow();
+    m_scanRow->setValue(_scanLanguageName);
+    m_voiceRow->setValue(_synthesisLanguageName);
+    buildTextArea();
+    buildReadButton();
+}
+
+void HomePage::showStatus() {
+    const ColorScheme& colors = Theme::colors();
+    const bool connected = m_bleState && m_bleState->state() == 2;
+    const S s = S::of(this);
+    m_status->setText(connected ? s.text_connected() : s.text_disconnect());
+    QPalette palette = m_status->palette();
+    palette.setColor(QPalette::WindowText, connected ? colors.primary : colors.onSurfaceVariant);
+    m_status->setPalette(palette);
+    m_connect->setVisible(!connected);
+}
+
+void HomePage::buildStatusRow() {
+    showStatus();
+    if (m_bleState && m_bleState->state() == 2) {
+        // Each build while connected tells the pen its scan language again; the outcome is the link's.
+        BLEHelper::INSTANCE.sendData(QStringLiteral("langId:") + _scanLanguageId);
+    }
+}
+
+void HomePage::buildTextArea() {
+    const QString text = controller() ? controller()->text() : QString();
+    LoggerUtils::d(QStringLiteral("update text:") + LoggerUtils::excerpt(text) + QStringLiteral(", ") +
+                   boolText(_ttsState == TtsState::stopped) + QStringLiteral(", ") +
+                   LoggerUtils::excerpt(_lastText));
+    _textChanged = _lastText != text;
+    _lastText = text;
+}
+
+void HomePage::buildReadButton() {
+    const bool reading = _ttsState == TtsState::playing || _ttsState == TtsState::continued;
+    if (reading) {
+        if (m_readMovie->state() != QMovie::Running) {
+            // The animation has no density variants of its own: pick the sharper file on dense screens.
+            const bool dense = devicePixelRatioF() > 1.5;
+            m_readMovie->setFileName(dense ? QStringLiteral(":/assets/images/ic_box_played0_0@2x.gif")
+                                           : QStringLiteral(":/assets/images/ic_box_played0_0.gif"));
+            m_readMovie->setScaledSize(QSize(24, 24) * (dense ? 2 : 1));
+            m_readMovie->start();
+        }
+    } else if (m_readMovie->state() != QMovie::NotRunning) {
+        m_readMovie->stop();
+        m_read->setIcon(QIcon(QStringLiteral(":/assets/images/ic_box_played0_0.png")));
+    }
+    m_read->setAccessibleName(
+        controlName(reading ? ControlName::PauseReading : ControlName::ReadAloud, locale()));
+    m_read->setToolTip(m_read->accessibleName());
+}
+
+void HomePage::_handleTextChanged(const QString& text) {
+    LoggerUtils::d(QStringLiteral("handle text change ") + LoggerUtils::excerpt(text) + QStringLiteral(", ") +
+                   boolText(_ttsState == TtsState::paused) + QStringLiteral(", ") +
+                   boolText(_ttsState == TtsState::stopped));
+    if (text.isEmpty()) {
+        if (_ttsState != TtsState::stopped) {
+            _stopAudio();
+        }
+    } else if (_ttsState == TtsState::paused) {
+        _stopAudio();
+    }
+}
+
+void HomePage::_copyContent() {
+    const QString text = controller() ? controller()->text() : QString();
+    LoggerUtils::d(QStringLiteral("Image was tapped!\uFF1A") + LoggerUtils::excerpt(text));
+    const S s = S::of(this);
+    if (text.isEmpty()) {
+        UIUtils::showToast(s.hint_copy_empty());
+        return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    UIUtils::showToast(s.hint_copy_success());
+}
+
+void HomePage::clearText() {
+    const S s = S::of(this);
+    TextController* text = controller();
+    if (!text || text->isEmpty()) {
+        UIUtils::showToast(s.hint_copy_empty());
+        return;
+    }
+    text->setText(QString());
+    _handleTextChanged(QString());
+    UIUtils::showToast(s.hint_clear_success());
+}
+
+void HomePage::_connectDevice() {
+    if (BLEHelper::INSTANCE.isOpenBLE()) {
+        LoggerUtils::d(QStringLiteral("click connect device"));
+        BLEHelper::INSTANCE.resetScan();
+        if (Navigator* navigator = Navigator::of(this)) {
+            // Only one connection page at a time: a quick second press finds it already on top.
+            if (!qobject_cast<BleScanPage*>(navigator->top())) {
+                navigator->push(new BleScanPage);
+            }
+        }
+        return;
+    }
+    UIUtils::showToast(S::of(this).text_ble_turn_off());
+}
+
+void HomePage::_checkBluePermission() {
+    BLEHelper::INSTANCE.checkBLE();
+}
+
+QCoro::Task<void> HomePage::_reloadImg(QWidget* context) {
+    QPointer<HomePage> self(this);
+    const qreal density = context->devicePixelRatioF();
+    for (int frame = 0; frame < MyFrameWidget::kFrames; ++frame) {
+        // Decoding a frame puts it in the icon's cache, where the connection page finds it; one
+        // frame per turn of the event loop keeps the first frames of this page smooth.
+        const QIcon icon = MyFrameWidget::frameIcon(frame);
+        icon.pixmap(QSize(240, MyFrameWidget::kHeight), 1.0);
+        if (density > 1.0) {
+            icon.pixmap(QSize(240, MyFrameWidget::kHeight), density);
+        }
+        ++m_preloaded;
+        co_await nextTurnOfEventLoop();
+        if (!self) {
+            co_return;
+        }
+    }
+}
+
+void HomePage::_openSettingsPage() {
+    if (_ttsState == TtsState::playing || _ttsState == TtsState::continued) {
+        _stopAudio();
+    }
+    // The settings page arrives with its own screen; until then the tap is only recorded.
+    LoggerUtils::d(QStringLiteral("open settings page"));
+}
+
+QCoro::Task<void> HomePage::_openScanLanguagePage() {
+    if (_ttsState == TtsState::playing || _ttsState == TtsState::continued) {
+        _stopAudio();
+    }
+    LoggerUtils::d(QStringLiteral("open scan language"));
+    co_return; // the language list arrives with its own screen
+}
+
+QCoro::Task<void> HomePage::_openSynthesisLanguagePage() {
+    if (_ttsState == TtsState::playing || _ttsState == TtsState::continued) {
+        _stopAudio();
+    }
+    if (_synthesisLanguageName == QLatin1String("N/A")) {
+        LoggerUtils::d(QStringLiteral("open synthesis language not support"));
+        co_return;
+    }
+    QStringList voices;
+    for (const QVariantMap& voice : std::as_const(_voices)) {
+        voices << QStringLiteral("{name: %1, locale: %2}")
+                      .arg(voice.value(QStringLiteral("name")).toString(),
+                           voice.value(QStringLiteral("locale")).toString());
+    }
+    LoggerUtils::d(QStringLiteral("open synthesis language: [") + voices.join(QStringLiteral(", ")) +
+                   QLatin1Char(']'));
+    co_return; // the voice list arrives with its own screen
+}
+
+void HomePage::_clickPlayAudio() {
+    // Reading aloud arrives with the speech engine; until then the tap is only recorded.
+    LoggerUtils::d(QStringLiteral("click play audio"));
+}
+
+void HomePage::_showSliderDialog() {
+    LoggerUtils::d(QStringLiteral("show speech speed dialog"));
+}
+
+void HomePage::_stopAudio() {
+    setState([this] { _ttsState = TtsState::stopped; });
+}
+
+void HomePage::didChangeAppLifecycleState(Qt::ApplicationState state) {
+    const Qt::ApplicationState before = m_appState;
+    m_appState = state;
+    if (state == Qt::ApplicationActive && before != Qt::ApplicationActive) {
+        LoggerUtils::d(QStringLiteral("App is in foreground"));
+    }
+}
+
+void HomePage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        // A new interface language builds every screen again.
+        retranslate();
+        if (m_textArea) {
+            build();
+        }
+    }
+    Page::changeEvent(event);
+}
+
+void HomePage::retranslate() {
+    const S s = S::of(this);
+    const QLocale here = locale();
+    m_connect->setText(s.text_connect());
+    m_settings->setAccessibleName(s.text_settings());
+    m_settings->setToolTip(s.text_settings());
+    m_scanRow->setLabel(s.text_scan_language());
+    m_voiceRow->setLabel(s.text_read_voice());
+    m_copy->setAccessibleName(controlName(ControlName::Copy, here));
+    m_speed->setAccessibleName(s.text_speech_speed());
+    m_clear->setAccessibleName(controlName(ControlName::Clear, here));
+    for (QToolButton* button : {m_copy, m_speed, m_clear}) {
+        button->setToolTip(button->accessibleName());
+    }
+    if (m_textArea) {
+        m_textArea->setPlaceholderText(s.hintText());
+        m_textArea->setAccessibleName(controlName(ControlName::ScannedText, here));
+        m_textArea->setAccessibleDescription(s.hintText());
+    }
+    showStatus();
+    const bool reading = _ttsState == TtsState::playing || _ttsState == TtsState::continued;
+    m_read->setAccessibleName(
+        controlName(reading ? ControlName::PauseReading : ControlName::ReadAloud, here));
+    m_read->setToolTip(m_read->accessibleName());
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "ui/app_export.h"
+#include "ui/widgets/page.h"
+#ifndef Q_MOC_RUN // moc cannot parse the C++20 library headers QCoro pulls in
+#include <QCoroTask>
+#endif
+
+#include <QPointer>
+#include <QVariantMap>
+
+class BLEResultProvider;
+class BLEStateProvider;
+class HomeBottomNavWidget;
+class HomeLanguageRow;
+class QLabel;
+class QMovie;
+class QPushButton;
+class QToolButton;
+class ScannedTextArea;
+class TextController;
+struct TextChange;
+
+// Where a reading stands.
+enum class TtsState { playing, stopped, paused, continued };
+
+// The main screen: the link status with Connect and the settings button, the
+// scan-language and read-voice rows, the text area that holds everything the
+// pen scanned, the actions (read aloud, copy, speech speed, clear) and the
+// export bar. It creates the scanner link controller after its first frame and
+// ends it when it goes.
+//
+// Like the other screens it "builds" from its state: build() refreshes the
+// status row, the text area's bookkeeping and the action row, and runs on each
+// state update of the page; the status row also on each link-state
+// publication, the text area on each received text.
+class APP_EXPORT HomePage : public Page {
+    Q_OBJECT
+public:
+    explicit HomePage(QWidget* parent = nullptr);
+    ~HomePage() override;
+
+    // The screen's parts, for keyboard focus order and checks.
+    QLabel* statusLabel() const { return m_status; }
+    QPushButton* connectButton() const { return m_connect; }
+    QToolButton* settingsButton() const { return m_settings; }
+    HomeLanguageRow* scanLanguageRow() const { return m_scanRow; }
+    HomeLanguageRow* readVoiceRow() const { return m_voiceRow; }
+    ScannedTextArea* textArea() const { return m_textArea; }
+    QToolButton* readButton() const { return m_read; }
+    QToolButton* copyButton() const { return m_copy; }
+    QToolButton* speedButton() const { return m_speed; }
+    QToolButton* clearButton() const { return m_clear; }
+    HomeBottomNavWidget* exportBar() const { return m_exportBar; }
+
+    TtsState ttsState() const { return _ttsState; }
+    QString scanLanguageId() const { return _scanLanguageId; }
+    QString scanLanguageName() const { return _scanLanguageName; }
+    QString lastText() const { return _lastText; }
+    bool textChanged() const { return _textChanged; }
+    // How many of the connection page's animation frames have been loaded so far.
+    int preloadedFrames() const { return m_preloaded; }
+
+protected:
+    void initState() override;
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    // A state update: runs `update`, then builds the page again.
+    template <typename F>
+    void setState(F&& update) {
+        update();
+        build();
+    }
+
+    TtsState _ttsState = TtsState::stopped;
+    QString _scanLanguageName;
+    QString _scanLanguageId = QStringLiteral("en-US");
+    QString _synthesisLanguageName;
+    QString _synthesisLanguageId = QStringLiteral("en-US");
+    QList<QVariantMap> _voices;
+    double _playSpeed = 0.5;
+    QString _lastText;
+    bool _textChanged = false;
+
+private:
+    void bindToScope();
+    void build();
+    void showStatus();
+    void buildStatusRow();
+    void buildTextArea();
+    void buildReadButton();
+    void retranslate();
+
+    void _handleTextChanged(const QString& text);
+    void _copyContent();
+    void clearText();
+    void _connectDevice();
+    void _checkBluePermission();
+    QCoro::Task<void> _reloadImg(QWidget* context);
+    void _openSettingsPage();
+    QCoro::Task<void> _openScanLanguagePage();
+    QCoro::Task<void> _openSynthesisLanguagePage();
+    void _clickPlayAudio();
+    void _showSliderDialog();
+    void _stopAudio();
+    void didChangeAppLifecycleState(Qt::ApplicationState state);
+    void dispose();
+
+    TextController* controller() const;
+
+    QLabel* m_status;
+    QPushButton* m_connect;
+    QToolButton* m_settings;
+    HomeLanguageRow* m_scanRow;
+    HomeLanguageRow* m_voiceRow;
+    ScannedTextArea* m_textArea;
+    QToolButton* m_read;
+    QToolButton* m_copy;
+    QToolButton* m_speed;
+    QToolButton* m_clear;
+    HomeBottomNavWidget* m_exportBar;
+    QMovie* m_readMovie;
+
+    QPointer<BLEStateProvider> m_bleState;
+    QPointer<BLEResultProvider> m_bleResult;
+    Qt::ApplicationState m_appState;
+    bool m_linkCreated = false;
+    int m_preloaded = 0;
+};

@@ -1,0 +1,87 @@
+#include "ui/page/my_home_page.h"
+
+#include "ui/page/home_page.h"
+#include "ui/provider/app_scope.h"
+#include "ui/provider/language_provider.h"
+#include "ui/utils/clock.h"
+#include "ui/utils/logger_utils.h"
+#include "ui/utils/shared_pre_utils.h"
+#include "ui/utils/ui_utils.h"
+#include "ui/widgets/navigator.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+MyHomePage::MyHomePage(QWidget* parent)
+    : Page(parent)
+    , m_image(launchImagePath()) {
+    setObjectName(QStringLiteral("MyHomePage"));
+    // The picture fades into its own corner colour: the box around it takes that colour, so
+    // a window of any shape shows one picture and no bands.
+    m_background = m_image.isNull() ? palette().color(QPalette::Window) : m_image.toImage().pixelColor(0, 0);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Nothing here takes input: keys go to the window as a whole.
+    setFocusPolicy(Qt::NoFocus);
+}
+
+MyHomePage::~MyHomePage() = default;
+
+QRect MyHomePage::imageRect() const {
+    if (m_image.isNull()) {
+        return {};
+    }
+    const QSize natural = m_image.deviceIndependentSize().toSize();
+    const QSize fitted = natural.scaled(size(), Qt::KeepAspectRatio);
+    return {QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted};
+}
+
+void MyHomePage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_background);
+    if (!m_image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(imageRect(), m_image);
+    }
+}
+
+void MyHomePage::initState() {
+    // Neither start is waited for: the home page comes after three seconds whatever they do.
+    _initLanguage();
+    _checkSelectLanguage();
+    QTimer::singleShot(kLaunchDelayMs, this, &MyHomePage::_openHomePage);
+}
+
+QCoro::Task<void> MyHomePage::_initLanguage() {
+    // The holder outlives this page: a language read after the home page came still applies.
+    QPointer<AppScope> scope = AppScope::of(this);
+    const QString code = co_await SharedPreUtils::getAppLanguage();
+    const QLocale locale = UIUtils::getLocaleLanguage(code);
+    if (scope) {
+        scope->languageProvider().changeLanguage(locale);
+    }
+}
+
+QCoro::Task<void> MyHomePage::_checkSelectLanguage() {
+    const QString stored = co_await SharedPreUtils::getSelectLanguage();
+    if (!stored.isEmpty()) {
+        co_return; // a stored choice is never replaced
+    }
+    const QString id = co_await UIUtils::getDefaultConfigLanguage();
+    LoggerUtils::d(QStringLiteral("set default select language:") + id);
+    if (!id.isEmpty()) {
+        SharedPreUtils::setSelectLanguage(id);
+    }
+}
+
+void MyHomePage::_openHomePage() {
+    LoggerUtils::d(QStringLiteral("==launch webview page ") +
+                   Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("000"));
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) {
+        return;
+    }
+    // Replaces this page: the home page becomes the bottom of the stack.
+    navigator->pop();
+    navigator->push(new HomePage);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/app_export.h"
+#include "ui/widgets/page.h"
+#ifndef Q_MOC_RUN // moc cannot parse the C++20 library headers QCoro pulls in
+#include <QCoroTask>
+#endif
+
+#include <QPixmap>
+
+// The launch screen: the launch picture over the whole window for three
+// seconds while the stored interface language is applied and a missing default
+// scan-language choice is filled in; then the home page replaces it, so there
+// is no way back to it.
+class APP_EXPORT MyHomePage : public Page {
+    Q_OBJECT
+public:
+    static constexpr int kLaunchDelayMs = 3000;
+    static QString launchImagePath() { return QStringLiteral(":/assets/images/ic_logo_windows.png"); }
+
+    explicit MyHomePage(QWidget* parent = nullptr);
+    ~MyHomePage() override;
+
+    // Where the picture is drawn inside the page: as large as fits, centred, aspect kept.
+    QRect imageRect() const;
+
+protected:
+    void initState() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QCoro::Task<void> _initLanguage();
+    QCoro::Task<void> _checkSelectLanguage();
+    void _openHomePage();
+
+    QPixmap m_image;
+    QColor m_background;
+};
