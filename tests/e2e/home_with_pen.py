@@ -1,0 +1,652 @@
+#!/usr/bin/python3
+"""The real quillhub window with a pen, checked as a person (or a screen reader) would.
+
+Starts a private desktop (Xvfb, a session bus, the accessibility bus and its registry) and a
+private system bus with the bluetoothd stand-in (tests/bluez/fake_bluetoothd.py), then the real
+quillhub executable with its real Qt Bluetooth backend, and drives its window through AT-SPI:
+launch picture, home page, the pen found and connected by the program's own scan, three scanned
+lines (Latin, German umlauts, Japanese) in the text area, Copy to the clipboard, and the txt
+export with the file it writes and asks the desktop to open.
+
+Everything the run leaves behind (screenshots, the program's output and log, the exported file,
+the accessibility tree on failure) stays in the artefact folder given with --artefacts.
+
+Usage: home_with_pen.py --quillhub <bin/quillhub> --app <bin/libApp.so> --artefacts <folder>
+       [--lsan-suppressions <tests/lsan.supp>] [--timeout <seconds>]
+"""
+
+import argparse
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import x11_close  # noqa: E402
+
+STAND_IN = os.path.join(os.path.dirname(HERE), "bluez", "fake_bluetoothd.py")
+PEN = "C0:FF:EE:00:F7:01"
+STAND_IN_NAME = "org.quillhub.BluezStandIn"
+STAND_IN_PATH = "/org/quillhub/StandIn"
+STAND_IN_IFACE = "org.quillhub.BluezStandIn1"
+
+LINES = [
+    "The quick brown fox jumps over the lazy dog.",
+    "Grüße aus Köln: Äpfel, Öl und Übermut.",
+    "日本語の文章を読み取ります。",
+]
+
+# The scan language on a first start is English (en-US), a spaced language: the receiver trims
+# each frame's text and follows it with one space (BleFrames::spacedText), Japanese text included.
+EXPECTED_AFTER = []
+_text = ""
+for _line in LINES:
+    _text += _line.strip() + " "
+    EXPECTED_AFTER.append(_text)
+EXPECTED_TEXT = EXPECTED_AFTER[-1]
+
+EXPORT_NAME = re.compile(r"^[0-9]{13}[0-9]{4}\.txt$")
+
+
+class StepFailed(Exception):
+    pass
+
+
+class Clock:
+    """One deadline for the whole run, so no wait can outlast the test's time limit."""
+
+    def __init__(self, seconds):
+        self.start = time.monotonic()
+        self.end = self.start + seconds
+
+    def elapsed(self):
+        return time.monotonic() - self.start
+
+    def remaining(self, wanted):
+        left = self.end - time.monotonic()
+        if left <= 0:
+            raise StepFailed("the run's time limit is used up")
+        return min(wanted, left)
+
+
+def log(message, clock=None):
+    stamp = "%6.2fs " % clock.elapsed() if clock else ""
+    print(stamp + message, flush=True)
+
+
+def set_death_signal():
+    """Children end with the test even when it is killed (a time-out of ctest)."""
+    import ctypes
+    libc = ctypes.CDLL(None, use_errno=True)
+    PR_SET_PDEATHSIG = 1
+    libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def process_state(pid):
+    """The state letter from /proc (Z for a zombie), or None once the process is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+class World:
+    """The private desktop, the buses and the processes of one run, stopped by the ids recorded here."""
+
+    def __init__(self, args, clock):
+        self.args = args
+        self.clock = clock
+        self.artefacts = os.path.abspath(args.artefacts)
+        if os.path.isdir(self.artefacts):
+            shutil.rmtree(self.artefacts)
+        os.makedirs(self.artefacts)
+        # The folders the program sees live in the artefact folder so that its log and
+        # exports stay for a look; sockets go to a short temporary path (108-byte limit).
+        self.root = os.path.join(self.artefacts, "world")
+        self.home = os.path.join(self.root, "home")
+        self.documents = os.path.join(self.home, "Documents")
+        self.app_folder = os.path.join(self.documents, "ORBIwand")
+        self.install = os.path.join(self.root, "install")
+        self.fake_bin = os.path.join(self.root, "fake-bin")
+        self.opened_record = os.path.join(self.artefacts, "xdg-open-calls.txt")
+        for folder in (self.documents, self.install, self.fake_bin, os.path.join(self.root, "config"),
+                       os.path.join(self.root, "data"), os.path.join(self.root, "cache")):
+            os.makedirs(folder)
+        self.runtime = tempfile.mkdtemp(prefix="quillhub-e2e.")
+        os.chmod(self.runtime, 0o700)
+        self.marker = os.path.basename(self.runtime)
+        self.processes = []  # (name, Popen), in start order
+        self.display = None
+        self.session_bus = None
+        self.system_bus = None
+        self.quillhub = None
+
+    # ---- environment -------------------------------------------------------------------
+
+    def base_env(self):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.root, "config"),
+            "XDG_DATA_HOME": os.path.join(self.root, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.root, "cache"),
+            "XDG_RUNTIME_DIR": self.runtime,
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            # Lets the clean-up find anything the programs started on their own.
+            "QUILLHUB_E2E_RUN": self.marker,
+        }
+        if self.display:
+            env["DISPLAY"] = self.display
+        if self.session_bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.session_bus
+        return env
+
+    def start(self, name, argv, env, stdout=None, stderr=None, pass_fds=()):
+        out = stdout if stdout is not None else open(os.path.join(self.artefacts, name + ".out"), "wb")
+        err = stderr if stderr is not None else open(os.path.join(self.artefacts, name + ".err"), "wb")
+        process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                   pass_fds=pass_fds, preexec_fn=set_death_signal)
+        self.processes.append((name, process))
+        log("started %s (pid %d)" % (name, process.pid), self.clock)
+        return process
+
+    def read_line(self, process, stream, what, seconds=10):
+        """One line a helper prints when it is ready (an address, "ready")."""
+        deadline = time.monotonic() + self.clock.remaining(seconds)
+        data = b""
+        while b"\n" not in data:
+            left = deadline - time.monotonic()
+            if left <= 0 or process.poll() is not None:
+                raise StepFailed("%s: no answer (exit code %s, output %r)" % (what, process.poll(), data))
+            ready, _, _ = select.select([stream], [], [], left)
+            if ready:
+                chunk = os.read(stream.fileno(), 4096)
+                if not chunk:
+                    raise StepFailed("%s: output closed (%r)" % (what, data))
+                data += chunk
+        return data.split(b"\n", 1)[0].decode().strip()
+
+    # ---- the private desktop -------------------------------------------------------------
+
+    def start_xvfb(self):
+        read_end, write_end = os.pipe()
+        process = self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x900x24",
+                                      "-nolisten", "tcp", "-noreset"], self.base_env(), pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end, "rb", buffering=0) as stream:
+            number = self.read_line(process, stream, "Xvfb display number")
+        self.display = ":" + number
+        log("display " + self.display, self.clock)
+
+    def start_session_bus(self):
+        process = self.start("session-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                             "--address=unix:dir=" + self.runtime, "--print-address=1"],
+                             self.base_env(), stdout=subprocess.PIPE)
+        self.session_bus = self.read_line(process, process.stdout, "session bus address")
+
+    def start_accessibility(self):
+        import dbus
+        env = self.base_env()
+        self.start("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"],
+                   env)
+        bus = dbus.bus.BusConnection(self.session_bus)
+        try:
+            self.wait("the accessibility bus (org.a11y.Bus) on the session bus", 10,
+                      lambda: bus.name_has_owner("org.a11y.Bus"))
+        finally:
+            bus.close()
+        self.start("at-spi2-registryd", ["/usr/libexec/at-spi2-registryd"], env)
+
+    def start_system_bus(self):
+        config = os.path.join(self.runtime, "system-bus.conf")
+        with open(config, "w") as f:
+            f.write("""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+""" % os.path.join(self.runtime, "system_bus_socket"))
+        process = self.start("system-bus", ["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
+                                            "--print-address=1"], self.base_env(), stdout=subprocess.PIPE)
+        self.system_bus = self.read_line(process, process.stdout, "system bus address")
+
+    def start_stand_in(self):
+        process = self.start("fake-bluetoothd", ["/usr/bin/python3", STAND_IN, "--address", self.system_bus],
+                             self.base_env(), stdout=subprocess.PIPE)
+        line = self.read_line(process, process.stdout, "bluetoothd stand-in")
+        if line != "ready":
+            raise StepFailed("bluetoothd stand-in printed %r instead of ready" % line)
+
+    # ---- the program ---------------------------------------------------------------------
+
+    def install_program(self):
+        """The program in a folder of this run: it keeps its settings (cache.txt) beside itself,
+        so a copy gives every run a first start, and the build folder stays untouched."""
+        for source in (self.args.quillhub, self.args.app):
+            target = os.path.join(self.install, os.path.basename(source))
+            try:
+                os.link(source, target)
+            except OSError:
+                shutil.copy2(source, target)
+        return os.path.join(self.install, os.path.basename(self.args.quillhub))
+
+    def write_fake_xdg_open(self):
+        # Qt hands a file to the desktop through xdg-open found on PATH; this one only notes
+        # what it was asked to open, so the test can check it and no viewer starts.
+        script = os.path.join(self.fake_bin, "xdg-open")
+        with open(script, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\nexit 0\n' % self.opened_record)
+        os.chmod(script, 0o755)
+
+    def start_quillhub(self):
+        executable = self.install_program()
+        self.write_fake_xdg_open()
+        env = self.base_env()
+        env.update({
+            "PATH": self.fake_bin + os.pathsep + env["PATH"],
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "DBUS_SYSTEM_BUS_ADDRESS": self.system_bus,
+            "BLUETOOTH_FORCE_DBUS_LE_VERSION": "5.66",
+            # The same sanitizer settings as every other test (tests/run_isolated.sh).
+            "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=0",
+            "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
+        })
+        if self.args.lsan_suppressions:
+            env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % self.args.lsan_suppressions
+        self.quillhub = self.start("quillhub", [executable], env)
+
+    def quillhub_alive(self):
+        if self.quillhub.poll() is not None:
+            raise StepFailed("quillhub ended early with exit code %d (see quillhub.err)" % self.quillhub.returncode)
+
+    # ---- waiting and checking ------------------------------------------------------------
+
+    def wait(self, what, seconds, condition, interval=0.05):
+        deadline = time.monotonic() + self.clock.remaining(seconds)
+        last_error = None
+        while True:
+            if self.quillhub is not None:
+                self.quillhub_alive()
+            try:
+                value = condition()
+                if value:
+                    return value
+            except StepFailed:
+                raise
+            except Exception as error:  # the accessibility tree changes under our feet
+                last_error = error
+            if time.monotonic() >= deadline:
+                detail = " (last error: %r)" % last_error if last_error else ""
+                raise StepFailed("timed out after %.0f s waiting for %s%s" % (seconds, what, detail))
+            time.sleep(interval)
+
+    def screenshot(self, name):
+        path = os.path.join(self.artefacts, name)
+        env = self.base_env()
+        result = subprocess.run(["import", "-window", "root", path], env=env, capture_output=True,
+                                timeout=self.clock.remaining(15))
+        if result.returncode != 0 or not os.path.isfile(path):
+            raise StepFailed("screenshot %s failed: %s" % (name, result.stderr.decode(errors="replace")))
+        log("screenshot " + path, self.clock)
+        return path
+
+    def read_clipboard(self):
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"],
+                                env=self.base_env(), capture_output=True, timeout=self.clock.remaining(10))
+        if result.returncode != 0:
+            raise StepFailed("xclip could not read the clipboard: " + result.stderr.decode(errors="replace"))
+        return result.stdout.decode("utf-8")
+
+    # ---- clean-up ------------------------------------------------------------------------
+
+    def stop_quillhub(self):
+        """Closes the window as a user would, so the program quits by itself and its exit
+        (and the sanitizers' exit checks) is part of the test. Returns the exit code or None."""
+        if self.quillhub is None or self.quillhub.poll() is not None:
+            return None if self.quillhub is None else self.quillhub.returncode
+        try:
+            sent = x11_close.close_windows_of(self.display, self.quillhub.pid)
+        except Exception as error:
+            log("could not ask the window to close: %r" % error, self.clock)
+            sent = 0
+        if sent:
+            try:
+                code = self.quillhub.wait(timeout=15)
+                log("quillhub quit with exit code %d after its window was closed" % code, self.clock)
+                return code
+            except subprocess.TimeoutExpired:
+                log("quillhub did not quit within 15 s of its window being closed", self.clock)
+        return None
+
+    def stop_all(self):
+        for name, process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    log("%s (pid %d) ignored SIGTERM: killed" % (name, process.pid))
+                    process.kill()
+                    process.wait(timeout=5)
+            for stream in (process.stdout, process.stderr):
+                if stream:
+                    stream.close()
+        self.stop_strays()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def stop_strays(self):
+        """Processes the programs of this run started on their own (the accessibility bus's
+        daemon, an auto-started service) carry this run's marker in their environment."""
+        needle = ("QUILLHUB_E2E_RUN=" + self.marker).encode()
+        own = os.getpid()
+        strays = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == own:
+                continue
+            try:
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    if needle in f.read().split(b"\0"):
+                        strays.append(int(entry))
+            except OSError:
+                continue
+        for pid in strays:
+            if process_state(pid) not in (None, "Z"):
+                log("stopping pid %d left behind by this run: %s" % (pid, self.command_of(pid)))
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        deadline = time.monotonic() + 5
+        for pid in strays:
+            while process_state(pid) not in (None, "Z") and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if process_state(pid) not in (None, "Z"):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+
+    @staticmethod
+    def command_of(pid):
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                return f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            return "?"
+
+    def keep_logs(self):
+        if os.path.isdir(self.app_folder):
+            for name in sorted(os.listdir(self.app_folder)):
+                if name.startswith("logger_"):
+                    shutil.copy2(os.path.join(self.app_folder, name), os.path.join(self.artefacts, name))
+
+
+# ---- AT-SPI ----------------------------------------------------------------------------------
+
+def accessible_app(pyatspi, name):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def find(pyatspi, root, roles, name):
+    if isinstance(roles, str):
+        roles = (roles,)
+    return pyatspi.findDescendant(root, lambda x: x is not None and x.getRoleName() in roles and x.name == name)
+
+
+def tree_text(node, depth=0, out=None):
+    out = [] if out is None else out
+    try:
+        role = node.getRoleName()
+        name = node.name
+        count = node.childCount
+    except Exception as error:
+        out.append("  " * depth + "<gone: %r>" % error)
+        return out
+    out.append("  " * depth + "%s %r" % (role, name))
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            child = None
+        if child is not None:
+            tree_text(child, depth + 1, out)
+    return out
+
+
+def text_of(node):
+    return node.queryText().getText(0, -1)
+
+
+def press(node):
+    action = node.queryAction()
+    if action.nActions < 1:
+        raise StepFailed("%s %r offers no action" % (node.getRoleName(), node.name))
+    if not action.doAction(0):
+        raise StepFailed("%s %r refused its action %r" % (node.getRoleName(), node.name, action.getName(0)))
+
+
+# ---- the run ---------------------------------------------------------------------------------
+
+class Run:
+    def __init__(self, world):
+        self.world = world
+        self.clock = world.clock
+        self.step = "start-up"
+        self.app = None
+        self.pyatspi = None
+        self.stand_in = None
+
+    def begin(self, step):
+        self.step = step
+        log("== " + step, self.clock)
+
+    def stand_in_call(self, method, *arguments):
+        import dbus
+        if self.stand_in is None:
+            self.stand_in = dbus.bus.BusConnection(self.world.system_bus)
+        proxy = self.stand_in.get_object(STAND_IN_NAME, STAND_IN_PATH)
+        return proxy.get_dbus_method(method, STAND_IN_IFACE)(*arguments, timeout=5)
+
+    def find(self, roles, name):
+        return find(self.pyatspi, self.app, roles, name)
+
+    def run(self):
+        w = self.world
+        self.begin("1. private desktop, buses, bluetoothd stand-in and quillhub")
+        w.start_xvfb()
+        w.start_session_bus()
+        w.start_accessibility()
+        w.start_system_bus()
+        w.start_stand_in()
+        # The test talks to the same desktop and accessibility bus as the program.
+        os.environ.update({"DISPLAY": w.display, "DBUS_SESSION_BUS_ADDRESS": w.session_bus,
+                           "XDG_RUNTIME_DIR": w.runtime})
+        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+        import pyatspi
+        self.pyatspi = pyatspi
+        w.start_quillhub()
+        self.app = w.wait("quillhub on the accessibility bus", 20, lambda: accessible_app(pyatspi, "quillhub"))
+        log("quillhub registered on the accessibility bus", self.clock)
+
+        self.begin("2. launch screen")
+        frame = w.wait("quillhub's window (role frame)", 10,
+                       lambda: pyatspi.findDescendant(self.app, lambda x: x is not None and
+                                                      x.getRoleName() == "frame"))
+        log("window %r" % frame.name, self.clock)
+        # A moment for the first paint; the launch picture stays for 3 s.
+        time.sleep(0.5)
+        w.screenshot("1-launch-screen.png")
+        if self.find("text", "Scanned text") is not None:
+            raise StepFailed("the home page is already there: the launch screen was not shown for its 3 s")
+
+        self.begin("3. home page")
+        text_area = w.wait("the home page (text area 'Scanned text')", 15,
+                           lambda: self.find("text", "Scanned text"))
+        log("home page shown", self.clock)
+        w.wait("the status 'Not connected' and the Connect button", 5,
+               lambda: self.find("label", "Not connected") and self.find("push button", "Connect"))
+
+        self.begin("4. the program's own scan finds the pen and connects")
+        self.stand_in_call("AddPen", PEN)
+        w.wait("the status 'Connected'", 20, lambda: self.find("label", "Connected"))
+        w.wait("the Connect button to disappear", 5, lambda: self.find("push button", "Connect") is None)
+        w.wait("notifications switched on at the pen", 10,
+               lambda: ("StartNotify " + PEN) in [str(e) for e in self.stand_in_call("Events")])
+        log("connected; events: %s" % ", ".join(str(e) for e in self.stand_in_call("Events")), self.clock)
+
+        self.begin("5. three scanned lines reach the text area")
+        for line, expected in zip(LINES, EXPECTED_AFTER):
+            sent = int(self.stand_in_call("SendFrame", PEN, line))
+            if sent < 3:
+                raise StepFailed("the stand-in could not send %r (%d notifications)" % (line, sent))
+            try:
+                w.wait("the text area to read %r" % expected, 10, lambda: text_of(text_area) == expected)
+            except StepFailed:
+                raise StepFailed("after the frame %r the text area reads %r, expected %r"
+                                 % (line, text_of(text_area), expected))
+        shown = text_of(text_area)
+        log("text area: %r" % shown, self.clock)
+
+        self.begin("6. home page with text")
+        time.sleep(0.3)  # the last paint after the text arrived
+        w.screenshot("2-home-with-text.png")
+
+        self.begin("7. Copy puts exactly the text on the clipboard")
+        press(w.wait("the button 'Copy'", 5, lambda: self.find("push button", "Copy")))
+        w.wait("the clipboard to hold the text", 5, lambda: w.read_clipboard() == shown)
+        clipboard = w.read_clipboard()
+        if clipboard != shown:
+            raise StepFailed("clipboard %r differs from the text area %r" % (clipboard, shown))
+
+        self.begin("8. txt export writes the text and asks the desktop to open it")
+        before = set(os.listdir(w.app_folder)) if os.path.isdir(w.app_folder) else set()
+        press(w.wait("the export item 'txt'", 5, lambda: self.find(("push button", "toggle button"), "txt")))
+
+        def new_exports():
+            names = set(os.listdir(w.app_folder)) - before
+            return sorted(n for n in names if n.endswith(".txt") and not n.startswith("logger_"))
+
+        exports = w.wait("a new .txt file in %s" % w.app_folder, 10, new_exports)
+        if len(exports) != 1 or not EXPORT_NAME.match(exports[0]):
+            raise StepFailed("expected one new file named <13 digits><4 digits>.txt, found %r" % exports)
+        exported = os.path.join(w.app_folder, exports[0])
+        w.wait("the desktop to be asked to open the file", 10, lambda: os.path.isfile(w.opened_record))
+        time.sleep(0.2)  # the whole line of the fake xdg-open
+        with open(exported, "rb") as f:
+            content = f.read()
+        shutil.copy2(exported, os.path.join(w.artefacts, "exported-" + exports[0]))
+        if content != shown.encode("utf-8"):
+            raise StepFailed("the exported file holds %r, expected the text area's %r"
+                             % (content, shown.encode("utf-8")))
+        with open(w.opened_record, encoding="utf-8") as f:
+            calls = [c for c in f.read().split("\n") if c]
+        opened = []
+        for call in calls:
+            url = urllib.parse.urlsplit(call)
+            opened.append(urllib.parse.unquote(url.path) if url.scheme == "file" else call)
+        if opened != [exported]:
+            raise StepFailed("xdg-open was asked to open %r (%r), expected exactly %r" % (opened, calls, exported))
+        log("exported %s and asked the desktop to open it" % exported, self.clock)
+
+        self.begin("9. closing the window ends the program cleanly")
+        code = w.stop_quillhub()
+        if code is None:
+            raise StepFailed("quillhub did not quit after its window was closed")
+        if code != 0:
+            raise StepFailed("quillhub exited with code %d after its window was closed (see quillhub.err)" % code)
+
+
+def sanitizer_reports(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return []
+    marks = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehavior")
+    return [line for line in text.splitlines() if any(m in line for m in marks)]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--quillhub", required=True)
+    parser.add_argument("--app", required=True, help="App's shared library, loaded from the program's folder")
+    parser.add_argument("--artefacts", required=True)
+    parser.add_argument("--lsan-suppressions")
+    parser.add_argument("--timeout", type=float, default=100)
+    args = parser.parse_args()
+
+    # ctest ends a test with SIGTERM on its time limit: clean up as on any failure.
+    def on_term(signum, _frame):
+        raise StepFailed("stopped by signal %d" % signum)
+
+    signal.signal(signal.SIGTERM, on_term)
+
+    clock = Clock(args.timeout)
+    world = World(args, clock)
+    run = Run(world)
+    failure = None
+    try:
+        run.run()
+    except StepFailed as error:
+        failure = str(error)
+    except Exception:
+        failure = "unexpected error:\n" + traceback.format_exc()
+    if failure and run.app is not None:
+        try:
+            with open(os.path.join(world.artefacts, "accessibility-tree.txt"), "w") as f:
+                f.write("\n".join(tree_text(run.app)) + "\n")
+        except Exception as error:
+            log("could not write the accessibility tree: %r" % error)
+    if failure and world.quillhub is not None and world.quillhub.poll() is None:
+        try:
+            world.screenshot("failure.png")
+        except Exception:
+            pass
+    try:
+        world.stop_quillhub()
+    finally:
+        world.stop_all()
+        world.keep_logs()
+
+    reports = sanitizer_reports(os.path.join(world.artefacts, "quillhub.err"))
+    if reports and not failure:
+        run.step = "sanitizers"
+        failure = "sanitizer reports in quillhub.err:\n  " + "\n  ".join(reports[:10])
+    if failure:
+        print("FAILED at step %s: %s" % (run.step, failure), flush=True)
+        print("artefacts: " + world.artefacts)
+        try:
+            with open(os.path.join(world.artefacts, "quillhub.err"), encoding="utf-8", errors="replace") as f:
+                tail = f.read().splitlines()[-30:]
+            print("last lines of quillhub.err:\n  " + "\n  ".join(tail))
+        except OSError:
+            pass
+        return 1
+    print("PASSED in %.1f s; screenshots and logs in %s" % (clock.elapsed(), world.artefacts))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
