@@ -30,7 +30,7 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import x11_close  # noqa: E402
+import x11  # noqa: E402
 
 STAND_IN = os.path.join(os.path.dirname(HERE), "bluez", "fake_bluetoothd.py")
 PEN = "C0:FF:EE:00:F7:01"
@@ -324,7 +324,7 @@ class World:
         if self.quillhub is None or self.quillhub.poll() is not None:
             return None if self.quillhub is None else self.quillhub.returncode
         try:
-            sent = x11_close.close_windows_of(self.display, self.quillhub.pid)
+            sent = x11.close_windows_of(self.display, self.quillhub.pid)
         except Exception as error:
             log("could not ask the window to close: %r" % error, self.clock)
             sent = 0
@@ -410,9 +410,15 @@ def accessible_app(pyatspi, name):
 
 
 def find(pyatspi, root, roles, name):
+    """The control a person can see: Qt keeps hidden widgets in the tree, without the state
+    "showing"."""
     if isinstance(roles, str):
         roles = (roles,)
-    return pyatspi.findDescendant(root, lambda x: x is not None and x.getRoleName() in roles and x.name == name)
+    return pyatspi.findDescendant(root, lambda x: x is not None and x.getRoleName() in roles and x.name == name
+                                  and x.getState().contains(pyatspi.STATE_SHOWING))
+
+
+STATE_SHOWING = None  # pyatspi's constant, once the module is loaded
 
 
 def tree_text(node, depth=0, out=None):
@@ -424,7 +430,11 @@ def tree_text(node, depth=0, out=None):
     except Exception as error:
         out.append("  " * depth + "<gone: %r>" % error)
         return out
-    out.append("  " * depth + "%s %r" % (role, name))
+    try:
+        hidden = "" if node.getState().contains(STATE_SHOWING) else " (hidden)"
+    except Exception:
+        hidden = ""
+    out.append("  " * depth + "%s %r%s" % (role, name, hidden))
     for i in range(count):
         try:
             child = node.getChildAtIndex(i)
@@ -457,6 +467,12 @@ class Run:
         self.app = None
         self.pyatspi = None
         self.stand_in = None
+        # Faults after which the run can still go on: reported together at the end.
+        self.faults = []
+
+    def fault(self, message):
+        log("FAULT at step %s: %s" % (self.step, message), self.clock)
+        self.faults.append("at step %s: %s" % (self.step, message))
 
     def begin(self, step):
         self.step = step
@@ -485,7 +501,9 @@ class Run:
                            "XDG_RUNTIME_DIR": w.runtime})
         os.environ.pop("AT_SPI_BUS_ADDRESS", None)
         import pyatspi
+        global STATE_SHOWING
         self.pyatspi = pyatspi
+        STATE_SHOWING = pyatspi.STATE_SHOWING
         w.start_quillhub()
         self.app = w.wait("quillhub on the accessibility bus", 20, lambda: accessible_app(pyatspi, "quillhub"))
         log("quillhub registered on the accessibility bus", self.clock)
@@ -542,13 +560,27 @@ class Run:
 
         self.begin("8. txt export writes the text and asks the desktop to open it")
         before = set(os.listdir(w.app_folder)) if os.path.isdir(w.app_folder) else set()
-        press(w.wait("the export item 'txt'", 5, lambda: self.find(("push button", "toggle button"), "txt")))
+        # The items of a bar of exclusive choices: Qt may report them as check boxes.
+        item = w.wait("the export item 'txt'", 5,
+                      lambda: self.find(("push button", "toggle button", "check box"), "txt"))
+        action = item.queryAction().getName(0) if item.queryAction().nActions else "?"
+        press(item)
 
         def new_exports():
             names = set(os.listdir(w.app_folder)) - before
             return sorted(n for n in names if n.endswith(".txt") and not n.startswith("logger_"))
 
-        exports = w.wait("a new .txt file in %s" % w.app_folder, 10, new_exports)
+        try:
+            exports = w.wait("a new .txt file in %s" % w.app_folder, 5, new_exports)
+        except StepFailed as error:
+            # What a screen reader does failed; a mouse click shows whether the export itself works.
+            self.fault("the accessible action %r of the export item 'txt' (role %s) started no export: %s"
+                       % (action, item.getRoleName(), error))
+            box = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            x11.click(w.display, box.x + box.width // 2, box.y + box.height // 2)
+            log("clicked 'txt' with the mouse at (%d, %d)" % (box.x + box.width // 2, box.y + box.height // 2),
+                self.clock)
+            exports = w.wait("a new .txt file in %s after a mouse click on 'txt'" % w.app_folder, 10, new_exports)
         if len(exports) != 1 or not EXPORT_NAME.match(exports[0]):
             raise StepFailed("expected one new file named <13 digits><4 digits>.txt, found %r" % exports)
         exported = os.path.join(w.app_folder, exports[0])
@@ -569,6 +601,9 @@ class Run:
         if opened != [exported]:
             raise StepFailed("xdg-open was asked to open %r (%r), expected exactly %r" % (opened, calls, exported))
         log("exported %s and asked the desktop to open it" % exported, self.clock)
+
+        time.sleep(0.3)
+        w.screenshot("3-after-txt-export.png")
 
         self.begin("9. closing the window ends the program cleanly")
         code = w.stop_quillhub()
@@ -631,11 +666,13 @@ def main():
         world.keep_logs()
 
     reports = sanitizer_reports(os.path.join(world.artefacts, "quillhub.err"))
-    if reports and not failure:
-        run.step = "sanitizers"
-        failure = "sanitizer reports in quillhub.err:\n  " + "\n  ".join(reports[:10])
+    if reports:
+        run.faults.append("sanitizer reports in quillhub.err:\n  " + "\n  ".join(reports[:10]))
     if failure:
-        print("FAILED at step %s: %s" % (run.step, failure), flush=True)
+        run.faults.append("at step %s: %s" % (run.step, failure))
+    if run.faults:
+        for fault in run.faults:
+            print("FAILED " + fault, flush=True)
         print("artefacts: " + world.artefacts)
         try:
             with open(os.path.join(world.artefacts, "quillhub.err"), encoding="utf-8", errors="replace") as f:

@@ -1,8 +1,10 @@
-"""Asks a program's top-level windows to close, as a window manager's close button does.
+"""What a person does with the mouse and the window manager, on a bare Xvfb display.
 
-Xvfb runs without a window manager, so the test sends the WM_DELETE_WINDOW client message
-itself (through libX11 with ctypes: Debian's python has no X bindings). Qt answers it with a
-close event, the program quits from its event loop, and the sanitizers' exit checks run.
+Through libX11 and libXtst with ctypes (Debian's python has no X bindings):
+- close_windows_of: Xvfb runs without a window manager, so the test sends the WM_DELETE_WINDOW
+  client message a close button would send. Qt answers it with a close event, the program quits
+  from its event loop, and the sanitizers' exit checks run.
+- click: a left click at a point of the screen, through the XTEST extension, as a real mouse.
 """
 
 import ctypes
@@ -121,3 +123,24 @@ def close_windows_of(display_name, pid):
         return sent
     finally:
         x.XCloseDisplay(display)
+
+
+def click(display_name, x, y):
+    """A left click at (x, y) of the screen: move, press, release."""
+    x11 = _library()
+    path = ctypes.util.find_library("Xtst")
+    if not path:
+        raise RuntimeError("libXtst not found")
+    xtst = ctypes.CDLL(path)
+    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+    xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise RuntimeError("cannot open display " + display_name)
+    try:
+        xtst.XTestFakeMotionEvent(display, -1, int(x), int(y), 0)
+        xtst.XTestFakeButtonEvent(display, 1, 1, 30)
+        xtst.XTestFakeButtonEvent(display, 1, 0, 30)
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
