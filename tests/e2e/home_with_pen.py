@@ -121,6 +121,9 @@ class World:
         for folder in (self.documents, self.install, self.fake_bin, os.path.join(self.root, "config"),
                        os.path.join(self.root, "data"), os.path.join(self.root, "cache")):
             os.makedirs(folder)
+        # The documents folder the program finds through QStandardPaths, named outright.
+        with open(os.path.join(self.root, "config", "user-dirs.dirs"), "w") as f:
+            f.write('XDG_DOCUMENTS_DIR="%s"\n' % self.documents)
         self.runtime = tempfile.mkdtemp(prefix="quillhub-e2e.")
         os.chmod(self.runtime, 0o700)
         self.marker = os.path.basename(self.runtime)
@@ -129,6 +132,7 @@ class World:
         self.session_bus = None
         self.system_bus = None
         self.quillhub = None
+        self.clipboard_error = ""
 
     # ---- environment -------------------------------------------------------------------
 
@@ -310,10 +314,12 @@ class World:
         return path
 
     def read_clipboard(self):
+        """The clipboard's text as UTF-8, or None while nobody offers text (with the reason)."""
         result = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"],
                                 env=self.base_env(), capture_output=True, timeout=self.clock.remaining(10))
         if result.returncode != 0:
-            raise StepFailed("xclip could not read the clipboard: " + result.stderr.decode(errors="replace"))
+            self.clipboard_error = result.stderr.decode(errors="replace").strip()
+            return None
         return result.stdout.decode("utf-8")
 
     # ---- clean-up ------------------------------------------------------------------------
@@ -553,10 +559,12 @@ class Run:
 
         self.begin("7. Copy puts exactly the text on the clipboard")
         press(w.wait("the button 'Copy'", 5, lambda: self.find("push button", "Copy")))
-        w.wait("the clipboard to hold the text", 5, lambda: w.read_clipboard() == shown)
-        clipboard = w.read_clipboard()
-        if clipboard != shown:
-            raise StepFailed("clipboard %r differs from the text area %r" % (clipboard, shown))
+        try:
+            w.wait("the clipboard to hold the text", 5, lambda: w.read_clipboard() == shown)
+        except StepFailed:
+            clipboard = w.read_clipboard()
+            raise StepFailed("the clipboard holds %r (%s), expected the text area's %r"
+                             % (clipboard, w.clipboard_error if clipboard is None else "text", shown))
 
         self.begin("8. txt export writes the text and asks the desktop to open it")
         before = set(os.listdir(w.app_folder)) if os.path.isdir(w.app_folder) else set()
@@ -659,6 +667,8 @@ def main():
             world.screenshot("failure.png")
         except Exception:
             pass
+    # The clean-up has time limits of its own; a second signal must not cut it short.
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
     try:
         world.stop_quillhub()
     finally:
