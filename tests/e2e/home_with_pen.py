@@ -270,12 +270,20 @@ class World:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "DBUS_SYSTEM_BUS_ADDRESS": self.system_bus,
             "BLUETOOTH_FORCE_DBUS_LE_VERSION": "5.66",
-            # The same sanitizer settings as every other test (tests/run_isolated.sh).
+        })
+        # The same sanitizer settings as every other test (tests/run_isolated.sh), with the
+        # caller's own options after them.
+        options = {
             "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=0",
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-        })
-        if self.args.lsan_suppressions:
-            env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % self.args.lsan_suppressions
+            "LSAN_OPTIONS": ("suppressions=%s:print_suppressions=0" % self.args.lsan_suppressions
+                             if self.args.lsan_suppressions else ""),
+        }
+        for name, value in options.items():
+            extra = os.environ.get(name, "")
+            joined = ":".join(v for v in (value, extra) if v)
+            if joined:
+                env[name] = joined
         self.quillhub = self.start("quillhub", [executable], env)
 
     def quillhub_alive(self):
