@@ -130,6 +130,7 @@ QCoro::Task<void> HomeBottomNavWidget::_onTabTapped(int index) {
     const S s = S::of(this);
     if (text.isEmpty()) {
         UIUtils::showToast(s.hint_copy_empty());
+        Q_EMIT exportFinished(index, QString());
         co_return;
     }
     _currentIndex = index;

@@ -186,9 +186,13 @@ void HomePage::bindToScope() {
     m_textArea->setFrameShape(QFrame::NoFrame);
     m_textArea->setMinimumHeight(m_textArea->sizeHint().height());
     static_cast<QVBoxLayout*>(card->layout())->insertWidget(0, m_textArea, 1);
-    // Keyboard order follows the screen: rows, text, then the actions below it.
-    setTabOrder(m_voiceRow, m_textArea);
-    setTabOrder(m_textArea, m_read);
+    // Keyboard order follows the screen, top to bottom, left to right.
+    const QList<QWidget*> order{
+        m_connect, m_settings, m_scanRow, m_voiceRow,           m_textArea,           m_read,
+        m_copy,    m_speed,    m_clear,   m_exportBar->item(0), m_exportBar->item(1), m_exportBar->item(2)};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        setTabOrder(order.at(i - 1), order.at(i));
+    }
     connect(m_textArea, &ScannedTextArea::userEdited, this,
             [this] { _handleTextChanged(controller() ? controller()->text() : QString()); });
 
@@ -312,14 +316,17 @@ void HomePage::clearText() {
 }
 
 void HomePage::_connectDevice() {
+    Navigator* navigator = Navigator::of(this);
+    // Presses that arrive while the connection page already shows (a quick double click) are
+    // the same request: one page, one fresh scan.
+    if (navigator && qobject_cast<BleScanPage*>(navigator->top())) {
+        return;
+    }
     if (BLEHelper::INSTANCE.isOpenBLE()) {
         LoggerUtils::d(QStringLiteral("click connect device"));
         BLEHelper::INSTANCE.resetScan();
-        if (Navigator* navigator = Navigator::of(this)) {
-            // Only one connection page at a time: a quick second press finds it already on top.
-            if (!qobject_cast<BleScanPage*>(navigator->top())) {
-                navigator->push(new BleScanPage);
-            }
+        if (navigator) {
+            navigator->push(new BleScanPage);
         }
         return;
     }

@@ -1,0 +1,568 @@
+// The launch screen, the home page and its export bar, with the simulated pen
+// behind the link and the fake desktop behind file opening.
+
+#include "host/app_delegate.h"
+#include "tests/ble_test_support.h"
+#include "tests/storage_support.h"
+#include "ui/generated/l10n.h"
+#include "ui/my_app.h"
+#include "ui/page/ble_scan_page.h"
+#include "ui/page/home_bottom_nav_widget.h"
+#include "ui/page/home_page.h"
+#include "ui/page/my_home_page.h"
+#include "ui/provider/app_scope.h"
+#include "ui/provider/ble_result_provider.h"
+#include "ui/provider/ble_state_provider.h"
+#include "ui/provider/language_provider.h"
+#include "ui/provider/text_controller.h"
+#include "ui/utils/ble/ble_common.h"
+#include "ui/utils/ble/ble_helper.h"
+#include "ui/utils/file_utils.h"
+#include "ui/utils/logger_utils.h"
+#include "ui/widgets/home_language_row.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/scanned_text_area.h"
+#include "ui/widgets/toast_overlay.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <QCoroTask>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Types `text` into the focused widget one key press per character, as a user would.
+void typeInto(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QTest::keyClick(widget, c.toLatin1());
+    }
+}
+
+} // namespace
+
+class TestHomePage : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestEngine> m_engine;
+    std::shared_ptr<SimulatedPen> m_pen;
+    std::unique_ptr<AppDelegate> m_host;
+    std::unique_ptr<MyApp> m_app;
+
+    Navigator& navigator() { return m_app->navigator(); }
+    HomePage* home() { return qobject_cast<HomePage*>(navigator().top()); }
+    TextController& text() { return m_app->scope().bleResultProvider().textController(); }
+    void settle() { bletest::settle(*m_pen); }
+    QStringList log() { return bletest::logLines(*m_engine); }
+    QStringList logged(const QString& prefix) { return bletest::linesStartingWith(log(), prefix); }
+    QStringList toasts() { return logged(QStringLiteral("show toast:")); }
+    QString appFolder() { return FileUtils::appFolder(m_engine->directories().documentsDirectory()); }
+    QStringList exported(const QString& suffix) {
+        return QDir(appFolder()).entryList({QStringLiteral("[0-9]*") + suffix}, QDir::Files, QDir::Name);
+    }
+    QString cacheFile() {
+        return m_engine->directories().executableDirectory() + QStringLiteral("/cache.txt");
+    }
+
+    // The application as the host starts it, up to the home page.
+    void startWithHomePage() {
+        m_app = std::make_unique<MyApp>([] { return new HomePage; });
+        m_app->resize(800, 600);
+        m_app->show();
+        QTRY_VERIFY(home());
+        settle();
+    }
+    // Runs one export from the bar to its end.
+    QString exportWith(int index) {
+        HomeBottomNavWidget* bar = home()->exportBar();
+        QSignalSpy finished(bar, &HomeBottomNavWidget::exportFinished);
+        bar->item(index)->click();
+        if (finished.isEmpty() && !finished.wait(20000)) {
+            return QStringLiteral("<no end>");
+        }
+        return finished.first().at(1).toString();
+    }
+    void sendFrames(const QStringList& frames) {
+        for (const QString& frame : frames) {
+            QVERIFY(m_pen->sendFrame(frame));
+        }
+        settle();
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_engine = std::make_unique<TestEngine>();
+        QDir(m_engine->directories().documentsDirectory()).removeRecursively();
+        m_pen = std::make_shared<SimulatedPen>();
+        m_engine->add(QStringLiteral("SimulatedPen"), m_pen);
+        m_host = std::make_unique<AppDelegate>();
+        m_host->registerUtilsChannel(m_engine->engine().messenger());
+        QGuiApplication::clipboard()->setText(QStringLiteral("clipboard before"));
+    }
+    void cleanup() {
+        m_app.reset();
+        BLEHelper::INSTANCE.dispose();
+        settle();
+        CommonBle::setScanTickInterval(1000ms);
+        m_host.reset();
+        m_pen.reset();
+        m_engine.reset();
+    }
+
+    // --- launch screen -------------------------------------------------------
+
+    void launchScreenAppliesSettingsAndGivesWayToTheHomePage_data() {
+        QTest::addColumn<QByteArray>("cache");       // cache.txt before start, "" for none
+        QTest::addColumn<QString>("language");       // interface language afterwards
+        QTest::addColumn<QString>("selectLanguage"); // keySelectLanguage afterwards
+        QTest::addColumn<QString>("defaultLine");    // "set default select language:" line, "" for none
+        QTest::newRow("first run") << QByteArray() << "en"
+                                   << "en-US"
+                                   << "set default select language:en-US";
+        QTest::newRow("German stored, nothing selected")
+            << QByteArray(
+                   R"({"keyLocal":"de","keySelectLanguage":"","keySetInit":false,"keyScanLanguage":"",)"
+                   R"("keySynthesisLanguage":"","keyPlaySpeed":0.5})")
+            << "de"
+            << "de-DE"
+            << "set default select language:de-DE";
+        QTest::newRow("a stored selection is kept")
+            << QByteArray(R"({"keyLocal":"ja","keySelectLanguage":"fr-FR","keySetInit":false,)"
+                          R"("keyScanLanguage":"","keySynthesisLanguage":"","keyPlaySpeed":0.5})")
+            << "ja"
+            << "fr-FR"
+            << "";
+    }
+    void launchScreenAppliesSettingsAndGivesWayToTheHomePage() {
+        QFETCH(QByteArray, cache);
+        QFETCH(QString, language);
+        QFETCH(QString, selectLanguage);
+        QFETCH(QString, defaultLine);
+        if (!cache.isEmpty()) {
+            QFile file(cacheFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(cache);
+        }
+        m_pen->setInRange(false); // the home page comes up not connected
+        m_app = std::make_unique<MyApp>([] { return new MyHomePage; });
+        m_app->resize(1024, 720);
+        m_app->show();
+        QTRY_VERIFY(qobject_cast<MyHomePage*>(navigator().top()));
+        auto* launch = qobject_cast<MyHomePage*>(navigator().top());
+        // The picture fills the window as far as its shape allows, centred.
+        QTRY_COMPARE(launch->size(), navigator().size());
+        const QRect image = launch->imageRect();
+        QVERIFY(image.width() == launch->width() || image.height() == launch->height());
+        QCOMPARE(image.center(), launch->rect().center());
+
+        // Settings are applied while the picture shows.
+        QTRY_COMPARE(m_app->scope().languageProvider().languageCode(), language);
+        QTRY_VERIFY(QString::fromUtf8(readFile(cacheFile()))
+                        .contains(QStringLiteral(R"("keySelectLanguage":"%1")").arg(selectLanguage)));
+        QCOMPARE(logged(QStringLiteral("set default select language:")),
+                 defaultLine.isEmpty() ? QStringList() : QStringList{defaultLine});
+        QVERIFY(!home());
+
+        // Three seconds after it came, the home page replaces it: no way back.
+        QTRY_VERIFY_WITH_TIMEOUT(home(), MyHomePage::kLaunchDelayMs + 2000);
+        QCOMPARE(navigator().depth(), 1);
+        QVERIFY(!navigator().maybePop());
+        const QStringList opened = logged(QStringLiteral("==launch webview page "));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral(R"(^==launch webview page \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6}$)"))
+                     .match(opened.first())
+                     .hasMatch(),
+                 qPrintable(opened.first()));
+        QCOMPARE(home()->statusLabel()->text(), S::current().text_disconnect());
+    }
+
+    // --- status band and link ------------------------------------------------
+
+    void linkStartsAfterTheFirstFrameAndTellsThePenItsLanguage() {
+        startWithHomePage();
+        HomePage* page = home();
+        // The controller was created by the page, the pen found and connected by the adapter check.
+        QVERIFY(BLEHelper::INSTANCE.controller());
+        QCOMPARE(m_app->scope().bleStateProvider().state(), 2);
+        QCOMPARE(page->statusLabel()->text(), QStringLiteral("Connected"));
+        QVERIFY(page->connectButton()->isHidden());
+        QTRY_COMPARE(page->preloadedFrames(), 25);
+        // Each build of the status row while connected sends the scan-language command.
+        QVERIFY(m_pen->writtenValues().join().contains("langId:en-US"));
+        m_pen->clearWrites();
+        m_app->scope().bleStateProvider().updateState(2);
+        settle();
+        QCOMPARE(m_pen->writtenValues().join(), QByteArray("langId:en-US"));
+
+        // The pen drops: Connect comes back, the text stays.
+        sendFrames({QStringLiteral("kept line")});
+        m_pen->setPoweredOn(false);
+        settle();
+        QCOMPARE(page->statusLabel()->text(), QStringLiteral("Not connected"));
+        QVERIFY(page->connectButton()->isVisibleTo(page));
+        QVERIFY(text().text().startsWith(QStringLiteral("kept line")));
+
+        // Leaving ends the link controller with the page.
+        m_app.reset();
+        QVERIFY(!BLEHelper::INSTANCE.controller());
+    }
+
+    void connectButton_data() {
+        QTest::addColumn<bool>("adapterOn");
+        QTest::newRow("Bluetooth off") << false;
+        QTest::newRow("Bluetooth on, pen out of reach") << true;
+    }
+    void connectButton() {
+        QFETCH(bool, adapterOn);
+        m_pen->setInRange(false);
+        if (!adapterOn) {
+            m_pen->setAdapterState(BleAvailability::PoweredOff);
+        }
+        startWithHomePage();
+        QPushButton* button = home()->connectButton();
+        QVERIFY(button->isVisible());
+        // Ten quick presses: one connection page at most, never a crash.
+        for (int i = 0; i < 10; ++i) {
+            button->click();
+        }
+        settle();
+        if (adapterOn) {
+            QVERIFY(qobject_cast<BleScanPage*>(navigator().top()));
+            QCOMPARE(navigator().depth(), 2);
+            QCOMPARE(logged(QStringLiteral("click connect device")).size(), 1);
+        } else {
+            QCOMPARE(navigator().depth(), 1);
+            QVERIFY(toasts().contains(QStringLiteral("show toast:Please turn on Bluetooth")));
+            QVERIFY(logged(QStringLiteral("click connect device")).isEmpty());
+        }
+    }
+
+    // --- text area -----------------------------------------------------------
+
+    void scannedLinesFillTheAreaAndSurviveFaults() {
+        startWithHomePage();
+        ScannedTextArea* area = home()->textArea();
+        QVERIFY(area);
+        QCOMPARE(area->controller(), &text());
+        QCOMPARE(area->placeholderText(), QStringLiteral("Scanned content is shown here"));
+        QCOMPARE(area->accessibleName(), QStringLiteral("Scanned text"));
+
+        sendFrames({QStringLiteral("The quick brown fox."), QString::fromUtf8("Grüße aus Köln."),
+                    QString::fromUtf8("日本語の文章。")});
+        const QString three = text().text();
+        QVERIFY(three.contains(QStringLiteral("The quick brown fox.")));
+        QVERIFY(three.contains(QString::fromUtf8("Grüße aus Köln.")));
+        QVERIFY(three.contains(QString::fromUtf8("日本語の文章。")));
+        QVERIFY(area->isFollowingEnd());
+        // Each received text builds the area once; the line carries length and start, not the text.
+        const QStringList updates = logged(QStringLiteral("update text:"));
+        QVERIFY(!updates.isEmpty());
+        QVERIFY(updates.last().startsWith(QStringLiteral("update text:") + LoggerUtils::excerpt(three) +
+                                          QStringLiteral(", true, [")));
+        for (const QString& line : updates) {
+            QVERIFY2(line.size() < 250, qPrintable(line));
+        }
+        QCOMPARE(home()->lastText(), three);
+        QVERIFY(home()->textChanged());
+
+        // The pen drops in the middle of a frame: everything complete stays, nothing doubles.
+        const QList<QByteArray> chunks = m_pen->frameChunks(QByteArray("never finished"));
+        QVERIFY(chunks.size() >= 3);
+        QVERIFY(m_pen->notify(chunks.at(0)));
+        QVERIFY(m_pen->notify(chunks.at(1)));
+        m_pen->setInRange(false);
+        settle();
+        QCOMPARE(text().text(), three);
+        // The adapter goes off while connected again: still every character.
+        m_pen->setInRange(true);
+        settle();
+        QCOMPARE(m_app->scope().bleStateProvider().state(), 2);
+        sendFrames({QStringLiteral("after reconnect")});
+        m_pen->setAdapterState(BleAvailability::PoweredOff);
+        settle();
+        QCOMPARE(home()->statusLabel()->text(), QStringLiteral("Not connected"));
+        QVERIFY(text().text().startsWith(three));
+        QVERIFY(text().text().contains(QStringLiteral("after reconnect")));
+    }
+
+    void typingLogsAnExcerptPerKeystroke() {
+        startWithHomePage();
+        ScannedTextArea* area = home()->textArea();
+        const QString big(1024 * 1024, QLatin1Char('x'));
+        text().setText(big);
+        settle();
+        area->setFocus();
+        area->setCursorPosition(big.size());
+        const qint64 before = QFileInfo(FileUtils::logFilePath(m_engine->directories().documentsDirectory(),
+                                                               QDate::currentDate().day()))
+                                  .size();
+        typeInto(area, QStringLiteral("ab"));
+        QCOMPARE(text().length(), big.size() + 2);
+        QVERIFY(text().text().endsWith(QStringLiteral("ab")));
+        const QStringList changes = logged(QStringLiteral("handle text change "));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.last(), QStringLiteral("handle text change [1048578] ") +
+                                     QString(80, QLatin1Char('x')) + QChar(0x2026) +
+                                     QStringLiteral(", false, true"));
+        LoggerUtils::flush();
+        const qint64 after = QFileInfo(FileUtils::logFilePath(m_engine->directories().documentsDirectory(),
+                                                              QDate::currentDate().day()))
+                                 .size();
+        QVERIFY2(after - before < 2 * 200, qPrintable(QString::number(after - before)));
+
+        // Then a whole-megabyte export still writes every character.
+        const QString path = exportWith(0);
+        QCOMPARE(readFile(path), text().text().toUtf8());
+    }
+
+    void excerpt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QString() << "[0] ";
+        QTest::newRow("short") << "Hello"
+                               << "[5] Hello";
+        QTest::newRow("exactly 80") << QString(80, 'a') << "[80] " + QString(80, 'a');
+        QTest::newRow("81 is cut") << QString(81, 'a') << "[81] " + QString(80, 'a') + QChar(0x2026);
+        // An emoji whose first half is the 80th code unit is left out whole.
+        QTest::newRow("no half surrogate")
+            << QString(79, 'a') + QString::fromUtf8("😀b") << "[82] " + QString(79, 'a') + QChar(0x2026);
+    }
+    void excerpt() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(LoggerUtils::excerpt(text), expected);
+    }
+
+    // --- actions -------------------------------------------------------------
+
+    void copyAndClear() {
+        startWithHomePage();
+        HomePage* page = home();
+        const int before = toasts().size();
+        page->copyButton()->click();
+        page->clearButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clipboard before"));
+        QCOMPARE(toasts().mid(before),
+                 (QStringList{"show toast:Cannot be empty!", "show toast:Cannot be empty!"}));
+
+        sendFrames({QString::fromUtf8("Grüße 日本")});
+        page->copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), text().text());
+        QCOMPARE(toasts().last(), QStringLiteral("show toast:Copy Successfully!"));
+        QCOMPARE(logged(QString::fromUtf8("Image was tapped!：")).last(),
+                 QString::fromUtf8("Image was tapped!：") + LoggerUtils::excerpt(text().text()));
+
+        page->clearButton()->click();
+        QCOMPARE(text().text(), QString());
+        QCOMPARE(toasts().last(), QStringLiteral("show toast:Successfully cleared!"));
+        QCOMPARE(logged(QStringLiteral("handle text change ")).last(),
+                 QStringLiteral("handle text change [0] , false, true"));
+    }
+
+    void placeholderControlsOnlyLogTheirTap() {
+        startWithHomePage();
+        HomePage* page = home();
+        const int depth = navigator().depth();
+        page->readButton()->click();
+        page->speedButton()->click();
+        page->scanLanguageRow()->click();
+        page->readVoiceRow()->click();
+        page->settingsButton()->click();
+        settle();
+        QCOMPARE(navigator().depth(), depth);
+        for (const char* line : {"click play audio", "show speech speed dialog", "open scan language",
+                                 "open synthesis language: []", "open settings page"}) {
+            QVERIFY2(log().contains(QString::fromUtf8(line)), line);
+        }
+    }
+
+    // --- export bar ----------------------------------------------------------
+
+    void exportBar_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("desktopOpens");
+        QTest::newRow("txt, opened") << 0 << ".txt" << true;
+        QTest::newRow("Word, opened") << 1 << ".rtf" << true;
+        QTest::newRow("PDF, opened") << 2 << ".pdf" << true;
+        QTest::newRow("txt, not opened") << 0 << ".txt" << false;
+        QTest::newRow("PDF, not opened") << 2 << ".pdf" << false;
+    }
+    void exportBar() {
+        QFETCH(int, index);
+        QFETCH(QString, suffix);
+        QFETCH(bool, desktopOpens);
+        m_engine->urlOpener().answerOpen = desktopOpens;
+        startWithHomePage();
+        HomeBottomNavWidget* bar = home()->exportBar();
+        QCOMPARE(bar->currentIndex(), 0);
+
+        // Nothing to export: a toast, no file, the highlight stays.
+        const int before = toasts().size();
+        QCOMPARE(exportWith(index), QString());
+        QCOMPARE(bar->currentIndex(), 0);
+        QVERIFY(bar->item(0)->isChecked());
+        QCOMPARE(toasts().mid(before), QStringList{"show toast:Cannot be empty!"});
+        QVERIFY2(exported(suffix).isEmpty(), qPrintable(exported(suffix).join(" ")));
+
+        sendFrames({QString::fromUtf8("Grüße aus Köln. 日本語。")});
+        const QString first = exportWith(index);
+        const QString second = exportWith(index);
+        QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+        QCOMPARE(exported(suffix).size(), 2);
+        QCOMPARE(bar->currentIndex(), index);
+        for (int i = 0; i < HomeBottomNavWidget::kItems; ++i) {
+            QCOMPARE(bar->item(i)->isChecked(), i == index);
+        }
+        QCOMPARE(m_engine->urlOpener().opened.size(), 2);
+        QCOMPARE(m_engine->urlOpener().opened.last(), QUrl::fromLocalFile(second));
+        QCOMPARE(logged(QStringLiteral("isAndroid:")).size(), 2);
+        QCOMPARE(logged(QStringLiteral("isAndroid:")).first(), HomeBottomNavWidget::platformLine());
+        const QStringList written = toasts().mid(before + 1);
+        if (desktopOpens) {
+            QCOMPARE(written, QStringList());
+        } else {
+            QCOMPARE(written.last(), QStringLiteral("show toast:Download successful to ") + second);
+        }
+        if (index == 0) {
+            QCOMPARE(readFile(second), text().text().toUtf8());
+        }
+        if (index == 2) {
+            // No scan language stored: the PDF is set for US English.
+            QVERIFY(logged(QStringLiteral("'")).last().endsWith(QStringLiteral(", lang:en-US")));
+        }
+    }
+
+    void pdfFollowsTheStoredScanLanguage_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("langId");
+        QTest::newRow("Japanese chosen")
+            << QString::fromUtf8(R"({"langId":"ja-JP","langName":"日本語"})") << "ja-JP";
+        QTest::newRow("damaged setting") << "{not json"
+                                         << "en-US";
+    }
+    void pdfFollowsTheStoredScanLanguage() {
+        QFETCH(QString, stored);
+        QFETCH(QString, langId);
+        const QJsonObject cache{{"keyLocal", "en"},           {"keySelectLanguage", ""},
+                                {"keySetInit", false},        {"keyScanLanguage", stored},
+                                {"keySynthesisLanguage", ""}, {"keyPlaySpeed", 0.5}};
+        QFile file(cacheFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(cache).toJson(QJsonDocument::Compact));
+        file.close();
+        startWithHomePage();
+        sendFrames({QString::fromUtf8("日本語の文章。")});
+        QVERIFY(!exportWith(2).isEmpty());
+        QVERIFY(logged(QStringLiteral("'")).last().endsWith(QStringLiteral(", lang:") + langId));
+    }
+
+    void exportFailsClearlyWhenTheFolderCannotBeWritten() {
+        if (!storage_test::canMount()) {
+            QSKIP("needs a private mount namespace to make a read-only folder");
+        }
+        // Documents elsewhere for this test only, with a read-only application folder inside.
+        const QString documents = QDir::homePath() + QStringLiteral("/read-only-app-folder");
+        m_engine->directories().setDocumentsDirectory(documents);
+        QCOMPARE(storage_test::mountTmpfs(appFolder()), QString());
+        QCOMPARE(storage_test::remountReadOnly(appFolder()), QString());
+        startWithHomePage();
+        sendFrames({QStringLiteral("nothing may be lost")});
+        for (int index = 0; index < HomeBottomNavWidget::kItems; ++index) {
+            QCOMPARE(exportWith(index), QString());
+            // The log lives in that folder too: the toast is read off the screen.
+            QCOMPARE(m_app->toastOverlay().visibleText(),
+                     QStringLiteral("Write failed, please try again later!"));
+        }
+        QVERIFY(text().text().startsWith(QStringLiteral("nothing may be lost")));
+        QVERIFY(m_engine->urlOpener().opened.isEmpty());
+    }
+
+    void longPdfShowsTheBusyBarWithoutBlocking() {
+        startWithHomePage();
+        QString longText;
+        for (int i = 0; i < 6000; ++i) {
+            longText += QStringLiteral("Line %1 of a long scanned text. ").arg(i);
+        }
+        text().setText(longText);
+        HomeBottomNavWidget* bar = home()->exportBar();
+        QSignalSpy finished(bar, &HomeBottomNavWidget::exportFinished);
+        bar->item(2)->click();
+        QCOMPARE(bar->exportsRunning(), 1);
+        // The window keeps running its event loop while the PDF is made, and says it is busy.
+        QTRY_VERIFY(bar->busyBar()->isVisible() || !finished.isEmpty());
+        QVERIFY(finished.wait(60000) || !finished.isEmpty());
+        QCOMPARE(bar->exportsRunning(), 0);
+        QVERIFY(!bar->busyBar()->isVisible());
+        QVERIFY(!finished.first().at(1).toString().isEmpty());
+    }
+
+    // --- language and keyboard -----------------------------------------------
+
+    void interfaceLanguageSwitchRetranslatesTheHomePage() {
+        startWithHomePage();
+        m_pen->setPoweredOn(false);
+        settle();
+        m_app->scope().languageProvider().changeLanguage(QLocale(QLocale::German));
+        settle();
+        HomePage* page = home();
+        QCOMPARE(page->connectButton()->text(), S::current().text_connect());
+        QCOMPARE(page->statusLabel()->text(), S::current().text_disconnect());
+        QCOMPARE(page->scanLanguageRow()->label(), S::current().text_scan_language());
+        QCOMPARE(page->copyButton()->accessibleName(), QStringLiteral("Kopieren"));
+        QCOMPARE(page->exportBar()->item(1)->text(), S::current().text_word());
+        QCOMPARE(page->textArea()->accessibleName(), QStringLiteral("Gescannter Text"));
+        m_app->scope().languageProvider().changeLanguage(QLocale(QLocale::English));
+        settle();
+    }
+
+    void everyControlIsReachedByTabInScreenOrder() {
+        m_pen->setInRange(false); // keeps Connect on screen
+        startWithHomePage();
+        HomePage* page = home();
+        m_app->activateWindow();
+        page->connectButton()->setFocus();
+        const QList<QWidget*> expected{
+            page->settingsButton(),     page->scanLanguageRow(),   page->readVoiceRow(),
+            page->textArea(),           page->readButton(),        page->copyButton(),
+            page->speedButton(),        page->clearButton(),       page->exportBar()->item(0),
+            page->exportBar()->item(1), page->exportBar()->item(2)};
+        for (QWidget* next : expected) {
+            QWidget* from = QApplication::focusWidget();
+            QVERIFY(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        // Space and Enter activate what has focus.
+        page->scanLanguageRow()->setFocus();
+        QTest::keyClick(page->scanLanguageRow(), Qt::Key_Return);
+        QVERIFY(log().contains(QStringLiteral("open scan language")));
+    }
+
+    void voiceRowCutsALongNameWithAnEllipsis() {
+        HomeLanguageRow row;
+        row.setLabel(QStringLiteral("Read voice:"));
+        row.setValueWidth(220);
+        row.setValue(QString(200, QLatin1Char('W')));
+        row.resize(600, 44);
+        QVERIFY(row.shownValue().endsWith(QChar(0x2026)));
+        QVERIFY(row.fontMetrics().horizontalAdvance(row.shownValue()) <= 220);
+        QCOMPARE(row.accessibleName(), QStringLiteral("Read voice: ") + QString(200, QLatin1Char('W')));
+        row.setValue(QStringLiteral("English (US)"));
+        QCOMPARE(row.shownValue(), QStringLiteral("English (US)"));
+    }
+};
+
+QUILLHUB_STORAGE_TEST_MAIN(TestHomePage)
+#include "tst_home_page.moc"
