@@ -158,8 +158,12 @@ class World:
     def start(self, name, argv, env, stdout=None, stderr=None, pass_fds=()):
         out = stdout if stdout is not None else open(os.path.join(self.artefacts, name + ".out"), "wb")
         err = stderr if stderr is not None else open(os.path.join(self.artefacts, name + ".err"), "wb")
-        process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                   pass_fds=pass_fds, preexec_fn=set_death_signal)
+        try:
+            process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                       pass_fds=pass_fds, preexec_fn=set_death_signal)
+        except FileNotFoundError:
+            raise StepFailed("%s: %s is not installed (scripts/setup.sh installs what the tests need)"
+                             % (name, argv[0]))
         self.processes.append((name, process))
         log("started %s (pid %d)" % (name, process.pid), self.clock)
         return process
