@@ -412,7 +412,7 @@ private Q_SLOTS:
         const int before = toasts().size();
         QCOMPARE(exportWith(index), QString());
         QCOMPARE(bar->currentIndex(), 0);
-        QVERIFY(bar->item(0)->isChecked());
+        QVERIFY(bar->isHighlighted(0));
         QCOMPARE(toasts().mid(before), QStringList{"show toast:Cannot be empty!"});
         QVERIFY2(exported(suffix).isEmpty(), qPrintable(exported(suffix).join(" ")));
 
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QCOMPARE(exported(suffix).size(), 2);
         QCOMPARE(bar->currentIndex(), index);
         for (int i = 0; i < HomeBottomNavWidget::kItems; ++i) {
-            QCOMPARE(bar->item(i)->isChecked(), i == index);
+            QCOMPARE(bar->isHighlighted(i), i == index);
         }
         QCOMPARE(m_engine->urlOpener().opened.size(), 2);
         QCOMPARE(m_engine->urlOpener().opened.last(), QUrl::fromLocalFile(second));

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QProgressBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,7 +45,7 @@ QToolButton#exportItem {
     color: %3; background-color: transparent; border-radius: 16px; padding: 6px 20px; min-width: 72px;
 }
 QToolButton#exportItem:hover { background-color: %4; }
-QToolButton#exportItem:checked { color: %5; background-color: %6; font-weight: 600; }
+QToolButton#exportItem[highlighted="true"] { color: %5; background-color: %6; font-weight: 600; }
 QToolButton#exportItem:focus { border: 2px solid %5; }
 QProgressBar#exportBusy { border: none; background-color: transparent; max-height: 3px; }
 QProgressBar#exportBusy::chunk { background-color: %5; }
@@ -77,14 +78,11 @@ QProgressBar#exportBusy::chunk { background-color: %5; }
         item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         item->setIcon(QIcon(QString::fromLatin1(kIcons.at(static_cast<size_t>(index)))));
         item->setIconSize(QSize(24, 24));
-        item->setCheckable(true);
         item->setCursor(Qt::PointingHandCursor);
         item->setFocusPolicy(Qt::StrongFocus);
-        connect(item, &QToolButton::clicked, this, [this, index] {
-            // The highlight follows _currentIndex only, not the button's own toggling.
-            showHighlight();
-            _onTabTapped(index);
-        });
+        // Plain buttons, not checkable ones: an assistive technology's "press" must start the
+        // export exactly as a click does (a checkable button's accessible action only toggles it).
+        connect(item, &QToolButton::clicked, this, [this, index] { _onTabTapped(index); });
         m_items.at(static_cast<size_t>(index)) = item;
         row->addWidget(item);
         row->addStretch(1);
@@ -181,8 +179,22 @@ QCoro::Task<void> HomeBottomNavWidget::_onTabTapped(int index) {
 
 void HomeBottomNavWidget::showHighlight() {
     for (int i = 0; i < kItems; ++i) {
-        m_items.at(static_cast<size_t>(i))->setChecked(i == _currentIndex);
+        QToolButton* item = m_items.at(static_cast<size_t>(i));
+        const bool highlighted = i == _currentIndex;
+        if (item->property("highlighted").toBool() == highlighted &&
+            item->property("highlighted").isValid()) {
+            continue;
+        }
+        item->setProperty("highlighted", highlighted);
+        // Style sheets read dynamic properties only when the widget is polished again.
+        item->style()->unpolish(item);
+        item->style()->polish(item);
+        item->update();
     }
+}
+
+bool HomeBottomNavWidget::isHighlighted(int index) const {
+    return item(index)->property("highlighted").toBool();
 }
 
 void HomeBottomNavWidget::exportStarted() {

@@ -30,6 +30,8 @@ public:
 
     int currentIndex() const { return _currentIndex; }
     QToolButton* item(int index) const { return m_items.at(static_cast<size_t>(index)); }
+    // Whether the item is drawn highlighted (the one that last started an export).
+    bool isHighlighted(int index) const;
     QProgressBar* busyBar() const { return m_busyBar; }
     // Exports started and not yet written.
     int exportsRunning() const { return m_running; }

@@ -1,0 +1,194 @@
+// The home page as a user has it: the whole window with the link, the logger
+// writing its file, and the text area on screen.
+//
+// BM_HomeKeystroke: one typed character at the end of the text, through the
+// key event, the area's edit, the page's edit handler with its log line, and
+// the repaint the event loop does; against an empty text and a megabyte in one
+// paragraph. It also reports the log file bytes each keystroke adds.
+//
+// BM_FramesOnScreen: a whole pen frame (start marker, 200 bytes of text in 20-byte
+// notifications, end marker) from the simulated pen until the text area has
+// painted it; items/s is frames per second reaching the visible text.
+//
+// Both print to standard output, so send it away and the figures to a file:
+//   bin/bench_home --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
+
+#include "plugins/sim/simulated_pen.h"
+#include "tests/support/test_engine.h"
+#include "ui/my_app.h"
+#include "ui/page/home_page.h"
+#include "ui/provider/app_scope.h"
+#include "ui/provider/ble_result_provider.h"
+#include "ui/provider/ble_state_provider.h"
+#include "ui/provider/text_controller.h"
+#include "ui/utils/ble/ble_helper.h"
+#include "ui/utils/file_utils.h"
+#include "ui/utils/logger_utils.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/scanned_text_area.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr qsizetype kMegabyte = 1000 * 1000;
+const QString kFrame = QStringLiteral("The quick brown fox jumps over the dog. ");
+
+QString oneParagraph(qsizetype size) {
+    QString text;
+    text.reserve(size + kFrame.size());
+    while (text.size() < size) {
+        text += kFrame;
+    }
+    text.truncate(size);
+    return text;
+}
+
+// Counts the text area's paint events: a frame counts as shown once one ran after it arrived.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+struct Window {
+    TestEngine engine;
+    std::shared_ptr<SimulatedPen> pen = std::make_shared<SimulatedPen>();
+    std::unique_ptr<MyApp> app;
+    PaintCounter counter;
+
+    Window() {
+        engine.add(QStringLiteral("SimulatedPen"), pen);
+        app = std::make_unique<MyApp>([] { return new HomePage; });
+        app->resize(1024, 720);
+        app->show();
+        (void)QTest::qWaitForWindowExposed(app.get());
+        while (!home() || !pen->isSubscribed()) {
+            QCoreApplication::processEvents();
+        }
+        settle();
+        home()->textArea()->viewport()->installEventFilter(&counter);
+    }
+    ~Window() {
+        app.reset();
+        while (!pen->isIdle()) {
+            QCoreApplication::processEvents();
+        }
+        LoggerUtils::flush();
+    }
+    HomePage* home() const { return qobject_cast<HomePage*>(app->navigator().top()); }
+    TextController& text() { return app->scope().bleResultProvider().textController(); }
+    void settle() {
+        for (int quiet = 0; quiet < 2;) {
+            QCoreApplication::processEvents();
+            quiet = pen->isIdle() ? quiet + 1 : 0;
+        }
+    }
+    qint64 logSize() {
+        LoggerUtils::flush();
+        return QFileInfo(FileUtils::logFilePath(engine.directories().documentsDirectory(),
+                                                QDate::currentDate().day()))
+            .size();
+    }
+};
+
+void BM_HomeKeystroke(benchmark::State& state) {
+    const qsizetype held = state.range(0) * kMegabyte;
+    Window window;
+    ScannedTextArea* area = window.home()->textArea();
+    window.text().setText(oneParagraph(held));
+    area->activateWindow();
+    area->setFocus();
+    area->finishLayout();
+    area->setCursorPosition(window.text().length());
+    QCoreApplication::processEvents();
+
+    const qint64 logBefore = window.logSize();
+    const int paintsBefore = window.counter.paints;
+    qint64 typed = 0;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(area, &press);
+        QApplication::sendEvent(area, &release);
+        QCoreApplication::processEvents(); // the repaint and the log enqueue's wake-up
+        ++typed;
+        if (typed % 2000 == 0) {
+            // Back to the starting size now and then, outside the timed part.
+            state.PauseTiming();
+            window.text().setText(oneParagraph(held));
+            area->finishLayout();
+            area->setCursorPosition(window.text().length());
+            state.ResumeTiming();
+        }
+    }
+    const qint64 logAfter = window.logSize();
+    if (window.counter.paints == paintsBefore) {
+        state.SkipWithError("typing never repainted the text area");
+        return;
+    }
+    state.counters["log_bytes_per_key"] =
+        benchmark::Counter(double(logAfter - logBefore) / double(typed), benchmark::Counter::kDefaults);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HomeKeystroke)->Arg(0)->Arg(1)->ArgName("MB")->Unit(benchmark::kMicrosecond);
+
+void BM_FramesOnScreen(benchmark::State& state) {
+    const qsizetype held = state.range(0) * kMegabyte;
+    Window window;
+    window.text().setText(oneParagraph(held));
+    window.home()->textArea()->finishLayout();
+    window.home()->textArea()->scrollToEnd();
+    QCoreApplication::processEvents();
+    const QByteArray line = QByteArray(200, 'w').replace(9, 1, " ");
+    qint64 frames = 0;
+    for (auto _ : state) {
+        const int paints = window.counter.paints;
+        window.pen->sendFrameBytes(line);
+        // Until the frame is in the text and the area has painted it.
+        for (int spins = 0; !window.pen->isIdle() || window.counter.paints == paints; ++spins) {
+            if (spins > 1000000) {
+                state.SkipWithError("a frame never reached the screen");
+                return;
+            }
+            QCoreApplication::processEvents();
+        }
+        ++frames;
+        if (frames % 500 == 0) {
+            state.PauseTiming();
+            window.text().setText(oneParagraph(held));
+            window.home()->textArea()->finishLayout();
+            window.home()->textArea()->scrollToEnd();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    if (!window.text().text().contains(QString::fromLatin1(line.left(9)))) {
+        state.SkipWithError("the frames never reached the text");
+        return;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FramesOnScreen)->Arg(0)->Arg(1)->ArgName("MB")->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A world of its own: the log and settings go to a folder that goes away afterwards.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
