@@ -34,6 +34,7 @@ namespace {
 
 // The read-voice row's value: one line, right-aligned in a box this wide.
 constexpr int kVoiceValueWidth = 220;
+constexpr int kMaxColumnWidth = 1200;
 
 QToolButton* makeIconButton(QWidget* parent, const QString& icon, int size) {
     auto* button = new QToolButton(parent);
@@ -78,12 +79,20 @@ HomePage::HomePage(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     const ColorScheme& colors = Theme::colors();
 
-    auto* page = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // Everything above the export bar sits in a column that stops growing on wide screens:
+    // lines of a few hundred characters are hard to read, and controls far apart are hard to find.
+    auto* column = new QWidget(this);
+    auto* page = new QVBoxLayout(column);
+    m_column = page;
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
+    outer->addWidget(column, 1);
 
     // 1. Status band: the link status with Connect on the left, settings on the right edge.
-    auto* band = new QWidget(this);
+    auto* band = new QWidget(column);
     band->setObjectName(QStringLiteral("homeStatusBand"));
     auto* bandLayout = new QHBoxLayout(band);
     bandLayout->setContentsMargins(16, 6, 8, 6);
@@ -116,7 +125,7 @@ HomePage::HomePage(QWidget* parent)
 
     // 4, 5. The text area (added once the page is placed under the application root, which
     // owns the shared text) above the action row, together on one card.
-    auto* card = new QFrame(this);
+    auto* card = new QFrame(column);
     card->setObjectName(QStringLiteral("homeTextCard"));
     card->setStyleSheet(QStringLiteral("QFrame#homeTextCard { background-color: %1; border: 1px solid %2; "
                                        "border-radius: 16px; }")
@@ -147,7 +156,7 @@ HomePage::HomePage(QWidget* parent)
     connect(m_clear, &QToolButton::clicked, this, &HomePage::clearText);
 
     // 6. The export bar, fixed at the bottom.
-    page->addWidget(m_exportBar);
+    outer->addWidget(m_exportBar);
 
     m_readMovie = new QMovie(this);
     connect(m_readMovie, &QMovie::frameChanged, this,
@@ -410,6 +419,12 @@ void HomePage::didChangeAppLifecycleState(Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive && before != Qt::ApplicationActive) {
         LoggerUtils::d(QStringLiteral("App is in foreground"));
     }
+}
+
+void HomePage::resizeEvent(QResizeEvent* event) {
+    const int side = qMax(0, (width() - kMaxColumnWidth) / 2);
+    m_column->setContentsMargins(side, 0, side, 0);
+    Page::resizeEvent(event);
 }
 
 void HomePage::changeEvent(QEvent* event) {

@@ -17,6 +17,7 @@ class QLabel;
 class QMovie;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class ScannedTextArea;
 class TextController;
 struct TextChange;
@@ -65,6 +66,7 @@ protected:
     void initState() override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
     // A state update: runs `update`, then builds the page again.
     template <typename F>
@@ -121,6 +123,7 @@ private:
     QToolButton* m_clear;
     HomeBottomNavWidget* m_exportBar;
     QMovie* m_readMovie;
+    QVBoxLayout* m_column = nullptr;
 
     QPointer<BLEStateProvider> m_bleState;
     QPointer<BLEResultProvider> m_bleResult;
