@@ -20,8 +20,7 @@ namespace {
 
 const QString kLine = QStringLiteral("ble receiver: C0:FF:EE:00:F7:01, 00002a37-0000-1000-8000-00805f9b34fb");
 
-void BM_ConsolePrint(benchmark::State& state)
-{
+void BM_ConsolePrint(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         // Callers compose a fresh message each time; so do both benchmarks.
@@ -34,8 +33,7 @@ void BM_ConsolePrint(benchmark::State& state)
 }
 BENCHMARK(BM_ConsolePrint);
 
-void BM_LoggerD(benchmark::State& state)
-{
+void BM_LoggerD(benchmark::State& state) {
     TestEngine engine;
     QTemporaryDir documents;
     engine.directories().setDocumentsDirectory(documents.path());
@@ -50,8 +48,7 @@ BENCHMARK(BM_LoggerD);
 // 40 bytes of a scanned line, as one frame appends them.
 const QString kFrame = QStringLiteral("The quick brown fox jumps over the dog. ");
 
-void BM_TextAppend(benchmark::State& state)
-{
+void BM_TextAppend(benchmark::State& state) {
     const QString baseline(static_cast<qsizetype>(state.range(0)), QLatin1Char('x'));
     TextController text;
     text.setText(baseline);
@@ -73,8 +70,7 @@ BENCHMARK(BM_TextAppend)->Arg(0)->Arg(1 << 20)->ArgName("held");
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -27,6 +27,8 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/scanned_text_area.h"
 
+#include "bench/text_bench_support.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -37,27 +39,8 @@
 namespace {
 
 constexpr qsizetype kMegabyte = 1000 * 1000;
-const QString kFrame = QStringLiteral("The quick brown fox jumps over the dog. ");
-
-QString oneParagraph(qsizetype size) {
-    QString text;
-    text.reserve(size + kFrame.size());
-    while (text.size() < size) {
-        text += kFrame;
-    }
-    text.truncate(size);
-    return text;
-}
-
-// Counts the text area's paint events: a frame counts as shown once one ran after it arrived.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
+using textbench::oneParagraph;
+using textbench::PaintCounter;
 
 struct Window {
     TestEngine engine;

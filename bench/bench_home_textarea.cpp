@@ -13,6 +13,8 @@
 #include "ui/provider/text_controller.h"
 #include "ui/widgets/scanned_text_area.h"
 
+#include "bench/text_bench_support.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -23,29 +25,11 @@
 
 namespace {
 
-// 40 bytes of a scanned line, as one frame appends them.
-const QString kFrame = QStringLiteral("The quick brown fox jumps over the dog. ");
 const QString kTyped = QStringLiteral("typing some words ");
 
-QString oneParagraph(qsizetype size) {
-    QString text;
-    text.reserve(size + (1 << 16));
-    while (text.size() < size) {
-        text += kFrame;
-    }
-    text.truncate(size);
-    return text;
-}
-
-// Counts the viewport's paint events, to show that each step really painted.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
+using textbench::kFrame;
+using textbench::oneParagraph;
+using textbench::PaintCounter;
 
 struct Shown {
     TextController text;

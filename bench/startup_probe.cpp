@@ -19,15 +19,13 @@
 
 namespace {
 
-qint64 monotonicNs()
-{
+qint64 monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-qint64 residentKiB()
-{
+qint64 residentKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return -1;
@@ -43,13 +41,10 @@ qint64 residentKiB()
 class FirstPaint : public QObject {
 public:
     explicit FirstPaint(QWidget* window)
-        : m_window(window)
-    {
-    }
+        : m_window(window) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == m_window) {
             m_seen = true;
@@ -71,8 +66,7 @@ private:
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     const bool empty = argc > 1 && QByteArray(argv[1]) == "empty";
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillhub"));

@@ -1,0 +1,35 @@
+#pragma once
+
+// Pieces the text benchmarks share: a long scanned paragraph and a paint counter.
+
+#include <QEvent>
+#include <QObject>
+#include <QString>
+
+namespace textbench {
+
+// 40 bytes of a scanned line, as one frame appends them.
+inline const QString kFrame = QStringLiteral("The quick brown fox jumps over the dog. ");
+
+// `size` characters of scanned lines in one paragraph (the pen never sends a line break).
+inline QString oneParagraph(qsizetype size) {
+    QString text;
+    text.reserve(size + kFrame.size());
+    while (text.size() < size) {
+        text += kFrame;
+    }
+    text.truncate(size);
+    return text;
+}
+
+// Counts a widget's paint events, to show that each measured step really painted.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+} // namespace textbench
