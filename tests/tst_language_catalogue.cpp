@@ -260,6 +260,8 @@ private Q_SLOTS:
             QVERIFY(await(SharedPreUtils::setAppLanguage(stored)));
         }
         const QString path = writeAsset(assetWith(ids));
+        // The lines of the set above are written by the log thread: let them land before clearing.
+        LoggerUtils::flush();
         QDir(logFolder()).removeRecursively();
 
         QCOMPARE(await(UIUtils::getDefaultConfigLanguage(path)), result);
