@@ -125,6 +125,7 @@ private Q_SLOTS:
     }
 
     void txtExportsNeverOverwriteAndRecreateTheFolder() {
+        LoggerUtils::flush(); // the log lives in the same folder: no line may be half-written while it goes
         QVERIFY(QDir(appFolder()).removeRecursively());
         const QString first = wait(FileUtils::textToTXT("one"));
         const QString second = wait(FileUtils::textToTXT("two"));
@@ -527,6 +528,7 @@ private Q_SLOTS:
         } else if (failure == "refuse") {
             m_engine->urlOpener().answerOpen = false;
         } else {
+            LoggerUtils::flush();
             QVERIFY(QDir(appFolder()).removeRecursively());
         }
         clearLog();
