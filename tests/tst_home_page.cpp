@@ -550,6 +550,20 @@ private Q_SLOTS:
         QVERIFY(log().contains(QStringLiteral("open scan language")));
     }
 
+    void returningToTheForegroundIsLogged() {
+        startWithHomePage();
+        m_app->activateWindow();
+        QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive); // the start: not logged
+        QVERIFY(logged(QStringLiteral("App is in foreground")).isEmpty());
+        // What the platform reports when the user switches away and back.
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive); // no change: nothing new
+        QCOMPARE(logged(QStringLiteral("App is in foreground")).size(), 1);
+        // The link and the text are untouched by it.
+        QCOMPARE(m_app->scope().bleStateProvider().state(), 2);
+    }
+
     void voiceRowCutsALongNameWithAnEllipsis() {
         HomeLanguageRow row;
         row.setLabel(QStringLiteral("Read voice:"));

@@ -214,6 +214,7 @@ void HomePage::bindToScope() {
 void HomePage::initState() {
     // Speech and the remembered language choices join here with their own screens.
     m_appState = QGuiApplication::applicationState();
+    m_wasActive = m_appState == Qt::ApplicationActive;
     // After the first frame: the link controller, the animation frames, then the adapter check.
     QTimer::singleShot(0, this, [this] {
         BLEHelper::INSTANCE.init(this);
@@ -416,9 +417,14 @@ void HomePage::_stopAudio() {
 void HomePage::didChangeAppLifecycleState(Qt::ApplicationState state) {
     const Qt::ApplicationState before = m_appState;
     m_appState = state;
-    if (state == Qt::ApplicationActive && before != Qt::ApplicationActive) {
+    if (state != Qt::ApplicationActive || before == Qt::ApplicationActive) {
+        return;
+    }
+    // The window's first activation is the start, not a return to the foreground.
+    if (m_wasActive) {
         LoggerUtils::d(QStringLiteral("App is in foreground"));
     }
+    m_wasActive = true;
 }
 
 void HomePage::resizeEvent(QResizeEvent* event) {

@@ -128,6 +128,7 @@ private:
     QPointer<BLEStateProvider> m_bleState;
     QPointer<BLEResultProvider> m_bleResult;
     Qt::ApplicationState m_appState;
+    bool m_wasActive = false;
     bool m_linkCreated = false;
     int m_preloaded = 0;
 };
