@@ -15,7 +15,7 @@ packages=(
   # tests: readers of our documents, private buses, a real window, real voices
   poppler-utils unrtf dbus python3-dbus python3-gi
   xvfb xauth at-spi2-core dbus-x11 python3-pyatspi imagemagick
-  xclip
+  xclip libx11-6 libxtst6
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   # benchmarks
   libbenchmark-dev
