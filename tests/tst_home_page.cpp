@@ -161,6 +161,7 @@ private Q_SLOTS:
         auto* launch = qobject_cast<MyHomePage*>(navigator().top());
         // The picture fills the window as far as its shape allows, centred.
         QTRY_COMPARE(launch->size(), navigator().size());
+        QTRY_VERIFY(!launch->imageRect().isEmpty()); // decoded beside the start-up
         const QRect image = launch->imageRect();
         QVERIFY(image.width() == launch->width() || image.height() == launch->height());
         QCOMPARE(image.center(), launch->rect().center());

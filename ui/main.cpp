@@ -11,6 +11,7 @@
 
 extern "C" APP_EXPORT void quillhub_app_main(runtime::Engine* engine) {
     AppRuntime::attach(engine);
+    MyHomePage::preloadLaunchImage();
     // Lines logged just before the event loop ends still reach their file.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, engine, [] { LoggerUtils::flush(); });
     engine->runApp(new MyApp([] { return new MyHomePage; }));

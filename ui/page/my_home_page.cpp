@@ -9,20 +9,62 @@
 #include "ui/utils/ui_utils.h"
 #include "ui/widgets/navigator.h"
 
+#include <QFutureWatcher>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+QFuture<QImage>& launchImageFuture() {
+    static QFuture<QImage> future;
+    return future;
+}
+
+} // namespace
+
+void MyHomePage::preloadLaunchImage() {
+    QFuture<QImage>& future = launchImageFuture();
+    if (future.isValid()) {
+        return;
+    }
+    // Decoding the picture takes longer than building the whole window: it runs beside it.
+    future = QtConcurrent::run([] { return QImage(launchImagePath()); });
+}
 
 MyHomePage::MyHomePage(QWidget* parent)
     : Page(parent)
-    , m_image(launchImagePath()) {
+    , m_background(palette().color(QPalette::Window)) {
     setObjectName(QStringLiteral("MyHomePage"));
-    // The picture fades into its own corner colour: the box around it takes that colour, so
-    // a window of any shape shows one picture and no bands.
-    m_background = m_image.isNull() ? palette().color(QPalette::Window) : m_image.toImage().pixelColor(0, 0);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Nothing here takes input: keys go to the window as a whole.
     setFocusPolicy(Qt::NoFocus);
+
+    preloadLaunchImage();
+    QFuture<QImage> future = launchImageFuture();
+    if (future.isFinished()) {
+        setImage(future.result());
+    } else {
+        // The window shows at once in the theme's colour; the picture follows when decoded.
+        auto* watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+            setImage(watcher->result());
+            watcher->deleteLater();
+        });
+        watcher->setFuture(future);
+    }
+}
+
+void MyHomePage::setImage(const QImage& image) {
+    if (image.isNull()) {
+        return;
+    }
+    // The picture fades into its own corner colour: the box around it takes that colour, so
+    // a window of any shape shows one picture and no bands.
+    m_background = image.pixelColor(0, 0);
+    m_image = QPixmap::fromImage(image);
+    update();
 }
 
 MyHomePage::~MyHomePage() = default;

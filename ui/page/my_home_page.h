@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #endif
 
+#include <QImage>
 #include <QPixmap>
 
 // The launch screen: the launch picture over the whole window for three
@@ -18,6 +19,10 @@ public:
     static constexpr int kLaunchDelayMs = 3000;
     static QString launchImagePath() { return QStringLiteral(":/assets/images/ic_logo_windows.png"); }
 
+    // Starts decoding the launch picture on a worker thread, so that it is ready (or nearly)
+    // when the first page is built. Called once at start; later calls do nothing.
+    static void preloadLaunchImage();
+
     explicit MyHomePage(QWidget* parent = nullptr);
     ~MyHomePage() override;
 
@@ -29,6 +34,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void setImage(const QImage& image);
     QCoro::Task<void> _initLanguage();
     QCoro::Task<void> _checkSelectLanguage();
     void _openHomePage();
