@@ -98,8 +98,11 @@ void BM_HomeKeystroke(benchmark::State& state) {
     const int paintsBefore = window.counter.paints;
     qint64 typed = 0;
     for (auto _ : state) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        // Words and spaces: a run of one letter would be one endless word, wrapped letter by letter.
+        const QString key = textbench::kTyped.mid(typed % textbench::kTyped.size(), 1);
+        const Qt::Key code = key == u" " ? Qt::Key_Space : Qt::Key_A;
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, key);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, key);
         QApplication::sendEvent(area, &press);
         QApplication::sendEvent(area, &release);
         QCoreApplication::processEvents(); // the repaint and the log enqueue's wake-up

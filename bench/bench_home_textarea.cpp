@@ -25,9 +25,8 @@
 
 namespace {
 
-const QString kTyped = QStringLiteral("typing some words ");
-
 using textbench::kFrame;
+using textbench::kTyped;
 using textbench::oneParagraph;
 using textbench::PaintCounter;
 

@@ -11,6 +11,9 @@ namespace textbench {
 // 40 bytes of a scanned line, as one frame appends them.
 inline const QString kFrame = QStringLiteral("The quick brown fox jumps over the dog. ");
 
+// What the user types in the keystroke benchmarks: words and spaces, as text is typed.
+inline const QString kTyped = QStringLiteral("typing some words ");
+
 // `size` characters of scanned lines in one paragraph (the pen never sends a line break).
 inline QString oneParagraph(qsizetype size) {
     QString text;
