@@ -37,6 +37,8 @@ MyHomePage::MyHomePage(QWidget* parent)
     : Page(parent)
     , m_background(palette().color(QPalette::Window)) {
     setObjectName(QStringLiteral("MyHomePage"));
+    // A screen reader announces the product while the picture shows.
+    setAccessibleName(QStringLiteral("ORBIwand"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Nothing here takes input: keys go to the window as a whole.
     setFocusPolicy(Qt::NoFocus);
