@@ -15,6 +15,7 @@
 #include "ui/provider/ble_state_provider.h"
 #include "ui/provider/language_provider.h"
 #include "ui/provider/text_controller.h"
+#include "ui/theme/theme.h"
 #include "ui/utils/ble/ble_common.h"
 #include "ui/utils/ble/ble_helper.h"
 #include "ui/utils/file_utils.h"
@@ -47,6 +48,19 @@ void typeInto(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
         QTest::keyClick(widget, c.toLatin1());
     }
+}
+
+// Whether `widget` as drawn has a pixel of exactly `color` (the solid middle of a glyph stroke).
+bool drawsColor(QWidget* widget, const QColor& color) {
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() == color.rgb()) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -197,6 +211,8 @@ private Q_SLOTS:
         QVERIFY(BLEHelper::INSTANCE.controller());
         QCOMPARE(m_app->scope().bleStateProvider().state(), 2);
         QCOMPARE(page->statusLabel()->text(), QStringLiteral("Connected"));
+        QVERIFY2(drawsColor(page->statusLabel(), Theme::colors().primary),
+                 "the status is not drawn in the accent colour");
         QVERIFY(page->connectButton()->isHidden());
         QTRY_COMPARE(page->preloadedFrames(), 25);
         // Each build of the status row while connected sends the scan-language command.

@@ -245,9 +245,12 @@ void HomePage::showStatus() {
     const bool connected = m_bleState && m_bleState->state() == 2;
     const S s = S::of(this);
     m_status->setText(connected ? s.text_connected() : s.text_disconnect());
-    QPalette palette = m_status->palette();
-    palette.setColor(QPalette::WindowText, connected ? colors.primary : colors.onSurfaceVariant);
-    m_status->setPalette(palette);
+    // A style sheet, not the palette: the root's style sheet sets every widget's text colour.
+    const QString color = (connected ? colors.primary : colors.onSurfaceVariant).name();
+    if (m_status->property("shownColor").toString() != color) {
+        m_status->setProperty("shownColor", color);
+        m_status->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    }
     m_connect->setVisible(!connected);
 }
 
