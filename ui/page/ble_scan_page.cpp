@@ -108,9 +108,8 @@ BleScanPage::BleScanPage(QWidget* parent)
     QFont smaller = m_instructions->font();
     smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
     m_instructions->setFont(smaller);
-    QPalette muted = m_instructions->palette();
-    muted.setColor(QPalette::WindowText, colors.onSurfaceVariant);
-    m_instructions->setPalette(muted);
+    // A style sheet, not the palette: the root's style sheet sets every widget's text colour.
+    m_instructions->setStyleSheet(QStringLiteral("color: %1;").arg(colors.onSurfaceVariant.name()));
     column->addWidget(m_animation);
     column->addWidget(m_searching);
     column->addWidget(m_instructions);
