@@ -104,6 +104,21 @@ QString FileUtils::writeFileAtomically(const QString& path, const QByteArray& by
     return {};
 }
 
+namespace {
+
+// How a file write ended, as every export logs it: "<what> failed: <error>" or "<what> success:<path>".
+// Gives what the export completes with: the path, or "" on failure.
+QString writeOutcome(const QString& what, const QString& path, const QString& error) {
+    if (!error.isEmpty()) {
+        LoggerUtils::d(what + QStringLiteral(" failed: ") + error);
+        return QString();
+    }
+    LoggerUtils::d(what + QStringLiteral(" success:") + path);
+    return path;
+}
+
+} // namespace
+
 QCoro::Task<QString> FileUtils::writeToPath(QString path, QString content) {
     if (path.isEmpty()) {
         co_return QString();
@@ -113,12 +128,7 @@ QCoro::Task<QString> FileUtils::writeToPath(QString path, QString content) {
     // (The future is a named local: GCC 12 mishandles temporaries inside a co_await expression.)
     QFuture<QString> writing = QtConcurrent::run(writeFileAtomically, path, content.toUtf8());
     const QString error = co_await writing;
-    if (!error.isEmpty()) {
-        LoggerUtils::d(QStringLiteral("write to path failed: ") + error);
-        co_return QString();
-    }
-    LoggerUtils::d(QStringLiteral("write to path success:") + path);
-    co_return path;
+    co_return writeOutcome(QStringLiteral("write to path"), path, error);
 }
 
 QString FileUtils::appFolder(const QString& documentsDirectory) {
@@ -136,12 +146,7 @@ QCoro::Task<QString> FileUtils::textToTXT(QString text) {
     // and a full disk must not leave half an export behind.
     QFuture<QString> writing = QtConcurrent::run(writeFileAtomically, path, text.toUtf8());
     const QString error = co_await writing;
-    if (!error.isEmpty()) {
-        LoggerUtils::d(QStringLiteral("write txt failed: ") + error);
-        co_return QString();
-    }
-    LoggerUtils::d(QStringLiteral("write txt success:") + path);
-    co_return path;
+    co_return writeOutcome(QStringLiteral("write txt"), path, error);
 }
 
 QList<QString> FileUtils::_splitSentence(const QString& text) {
@@ -202,12 +207,7 @@ QCoro::Task<QString> FileUtils::textToPDF(QString langId, QString text) {
     } catch (const std::exception& failure) {
         error = QString::fromUtf8(failure.what());
     }
-    if (!error.isEmpty()) {
-        LoggerUtils::d(QStringLiteral("write pdf failed: ") + error);
-        co_return QString();
-    }
-    LoggerUtils::d(QStringLiteral("write pdf success:") + path);
-    co_return path;
+    co_return writeOutcome(QStringLiteral("write pdf"), path, error);
 }
 
 QCoro::Task<QString> FileUtils::textToRTF(QString text) {
@@ -236,7 +236,7 @@ QCoro::Task<QString> FileUtils::textToRTF(QString text) {
 
 QCoro::Task<bool> FileUtils::openFile(QString path) {
     LoggerUtils::d(QStringLiteral("open file path: ") + path + QStringLiteral(" exist: ") +
-                   (QFileInfo::exists(path) ? QStringLiteral("true") : QStringLiteral("false")));
+                   LoggerUtils::boolText(QFileInfo::exists(path)));
     const QUrl url = QUrl::fromLocalFile(path);
     if (!QFileInfo::exists(url.toLocalFile())) {
         co_return false;

@@ -17,6 +17,8 @@ public:
     // lines that would otherwise carry a whole text each time: a long text
     // logged on every keystroke would make the log grow without bound.
     static QString excerpt(const QString& text);
+    // A flag as log lines write it: "true" or "false".
+    static QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
     // Blocks until every line logged before the call has been written (or
     // dropped because it could not be). Used at shutdown and by tests.

@@ -17,10 +17,6 @@ namespace {
 
 std::chrono::milliseconds g_scanTick{1000};
 
-QString boolText(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 QString idText(const std::optional<BleDevice>& device) {
     return device ? device->id : QStringLiteral("null");
 }
@@ -261,7 +257,7 @@ void CommonBle::resetScan() {
     AppScope* scope = AppScope::of(_context);
     const int code = scope ? scope->bleStateProvider().state() : 3;
     LoggerUtils::d(QStringLiteral("reset scan ") + QString::number(code) + QStringLiteral(", ") +
-                   boolText(_isScanning));
+                   LoggerUtils::boolText(_isScanning));
     if (code == 0) {
         _publish(1);
     }
@@ -277,7 +273,7 @@ void CommonBle::_onScanResult(const BleDevice& device) {
     }
     LoggerUtils::d(QStringLiteral("ble scan device: ") + name + QStringLiteral(", ") + device.id +
                    QStringLiteral(", pair:") +
-                   (device.paired ? boolText(*device.paired) : QStringLiteral("null")));
+                   (device.paired ? LoggerUtils::boolText(*device.paired) : QStringLiteral("null")));
     _connectDevice(device);
 }
 
@@ -379,7 +375,7 @@ QCoro::Task<> CommonBle::_updateConnectedDevice(BleDevice device, bool announce)
     for (const BleService& service : services.value) {
         const bool isPenService = service.id == serviceId();
         LoggerUtils::d(QStringLiteral("ble service uuid:") + service.id + QStringLiteral(", ") +
-                       boolText(isPenService));
+                       LoggerUtils::boolText(isPenService));
         if (!isPenService) {
             continue;
         }
@@ -388,7 +384,7 @@ QCoro::Task<> CommonBle::_updateConnectedDevice(BleDevice device, bool announce)
         for (const BleCharacteristic& characteristic : service.characteristics) {
             const bool isPenCharacteristic = characteristic.id == characteristicId();
             LoggerUtils::d(QStringLiteral("ble characteristic uuid:") + characteristic.id +
-                           QStringLiteral(", ") + boolText(isPenCharacteristic));
+                           QStringLiteral(", ") + LoggerUtils::boolText(isPenCharacteristic));
             if (isPenCharacteristic) {
                 m_ble->setNotificationMode(device.id, service.id, characteristic.id,
                                            BleNotificationMode::Notify);
@@ -426,9 +422,9 @@ void CommonBle::_onValueChange(const QString& deviceId, const QString& character
     LoggerUtils::d(QStringLiteral("ble receiver: ") + deviceId + QStringLiteral(", ") + characteristicId);
     const bool fromPen = _connectedDevice && deviceId == _connectedDevice->id;
     const bool penCharacteristic = characteristicId == ::characteristicId();
-    LoggerUtils::d(QStringLiteral("ble receiver ") + deviceId + QStringLiteral(": ") + boolText(fromPen) +
-                   QStringLiteral(", ") + characteristicId + QStringLiteral(":") +
-                   boolText(penCharacteristic));
+    LoggerUtils::d(QStringLiteral("ble receiver ") + deviceId + QStringLiteral(": ") +
+                   LoggerUtils::boolText(fromPen) + QStringLiteral(", ") + characteristicId +
+                   QStringLiteral(":") + LoggerUtils::boolText(penCharacteristic));
     if (fromPen && penCharacteristic) {
         _handleReceiverData(value);
     }
@@ -437,7 +433,8 @@ void CommonBle::_onValueChange(const QString& deviceId, const QString& character
 void CommonBle::_handleReceiverData(const QByteArray& chunk) {
     const bool start = BleFrames::hasStartMarker(chunk);
     const bool end = BleFrames::hasEndMarker(chunk);
-    LoggerUtils::d(QStringLiteral("ble handle: ") + boolText(start) + QStringLiteral(", ") + boolText(end));
+    LoggerUtils::d(QStringLiteral("ble handle: ") + LoggerUtils::boolText(start) + QStringLiteral(", ") +
+                   LoggerUtils::boolText(end));
     if (start) {
         // The marker's notification carries nothing else worth keeping, and a
         // frame cut short before it is dropped here.
