@@ -51,7 +51,7 @@ QProgressBar#exportBusy { border: none; background-color: transparent; max-heigh
 QProgressBar#exportBusy::chunk { background-color: %5; }
 )")
                       .arg(colors.surfaceVariant.name(), colors.outlineVariant.name(),
-                           colors.onSurfaceVariant.name(), Theme::colors().primaryContainer.name(),
+                           colors.onSurfaceVariant.name(), colors.primaryContainer.name(),
                            colors.primary.name(), colors.secondaryContainer.name()));
 
     auto* column = new QVBoxLayout(this);
@@ -100,7 +100,6 @@ QProgressBar#exportBusy::chunk { background-color: %5; }
 HomeBottomNavWidget::~HomeBottomNavWidget() = default;
 
 QString HomeBottomNavWidget::platformLine() {
-    auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
     bool android = false, ios = false, macos = false, windows = false, onLinux = false;
 #if defined(Q_OS_ANDROID)
     android = true;
@@ -114,7 +113,8 @@ QString HomeBottomNavWidget::platformLine() {
     onLinux = true;
 #endif
     QString line = QStringLiteral("isAndroid:%1, isIOS:%2, isMacOS:%3, isWindows:%4")
-                       .arg(flag(android), flag(ios), flag(macos), flag(windows));
+                       .arg(LoggerUtils::boolText(android), LoggerUtils::boolText(ios),
+                            LoggerUtils::boolText(macos), LoggerUtils::boolText(windows));
     if (onLinux) {
         line += QStringLiteral(", isLinux:true");
     }
@@ -181,8 +181,8 @@ void HomeBottomNavWidget::showHighlight() {
     for (int i = 0; i < kItems; ++i) {
         QToolButton* item = m_items.at(static_cast<size_t>(i));
         const bool highlighted = i == _currentIndex;
-        if (item->property("highlighted").toBool() == highlighted &&
-            item->property("highlighted").isValid()) {
+        const QVariant shown = item->property("highlighted");
+        if (shown.isValid() && shown.toBool() == highlighted) {
             continue;
         }
         item->setProperty("highlighted", highlighted);

@@ -46,18 +46,6 @@ QToolButton* makeIconButton(QWidget* parent, const QString& icon, int size) {
     return button;
 }
 
-QString boolText(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// Resumes from the event loop, so work done in steps lets the window paint between them.
-QCoro::Task<void> nextTurnOfEventLoop() {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(0);
-    co_await qCoro(timer).waitForTimeout();
-}
-
 } // namespace
 
 HomePage::HomePage(QWidget* parent)
@@ -246,10 +234,10 @@ void HomePage::showStatus() {
     const S s = S::of(this);
     m_status->setText(connected ? s.text_connected() : s.text_disconnect());
     // A style sheet, not the palette: the root's style sheet sets every widget's text colour.
-    const QString color = (connected ? colors.primary : colors.onSurfaceVariant).name();
-    if (m_status->property("shownColor").toString() != color) {
-        m_status->setProperty("shownColor", color);
-        m_status->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    const QString sheet =
+        QStringLiteral("color: %1;").arg((connected ? colors.primary : colors.onSurfaceVariant).name());
+    if (m_status->styleSheet() != sheet) { // a new sheet polishes the label again: only on a change
+        m_status->setStyleSheet(sheet);
     }
     m_connect->setVisible(!connected);
 }
@@ -265,7 +253,7 @@ void HomePage::buildStatusRow() {
 void HomePage::buildTextArea() {
     const QString text = controller() ? controller()->text() : QString();
     LoggerUtils::d(QStringLiteral("update text:") + LoggerUtils::excerpt(text) + QStringLiteral(", ") +
-                   boolText(_ttsState == TtsState::stopped) + QStringLiteral(", ") +
+                   LoggerUtils::boolText(_ttsState == TtsState::stopped) + QStringLiteral(", ") +
                    LoggerUtils::excerpt(_lastText));
     _textChanged = _lastText != text;
     _lastText = text;
@@ -293,8 +281,8 @@ void HomePage::buildReadButton() {
 
 void HomePage::_handleTextChanged(const QString& text) {
     LoggerUtils::d(QStringLiteral("handle text change ") + LoggerUtils::excerpt(text) + QStringLiteral(", ") +
-                   boolText(_ttsState == TtsState::paused) + QStringLiteral(", ") +
-                   boolText(_ttsState == TtsState::stopped));
+                   LoggerUtils::boolText(_ttsState == TtsState::paused) + QStringLiteral(", ") +
+                   LoggerUtils::boolText(_ttsState == TtsState::stopped));
     if (text.isEmpty()) {
         if (_ttsState != TtsState::stopped) {
             _stopAudio();
@@ -362,7 +350,7 @@ QCoro::Task<void> HomePage::_reloadImg(QWidget* context) {
             icon.pixmap(QSize(240, MyFrameWidget::kHeight), density);
         }
         ++m_preloaded;
-        co_await nextTurnOfEventLoop();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self) {
             co_return;
         }
@@ -467,8 +455,5 @@ void HomePage::retranslate() {
         m_textArea->setAccessibleDescription(s.hintText());
     }
     showStatus();
-    const bool reading = _ttsState == TtsState::playing || _ttsState == TtsState::continued;
-    m_read->setAccessibleName(
-        controlName(reading ? ControlName::PauseReading : ControlName::ReadAloud, here));
-    m_read->setToolTip(m_read->accessibleName());
+    buildReadButton();
 }
