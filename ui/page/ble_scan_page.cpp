@@ -1,6 +1,7 @@
 #include "ui/page/ble_scan_page.h"
 
 #include "ui/generated/l10n.h"
+#include "ui/page/control_names.h"
 #include "ui/page/my_frame_widget.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_state_provider.h"
@@ -176,7 +177,6 @@ void BleScanPage::retranslate() {
     m_title->setText(s.text_ble_connect());
     m_searching->setText(s.text_scan_scanpan());
     m_instructions->setText(s.text_scan_for_pc());
-    //: Accessible name of the connection page's back button (no catalogue text exists for it).
-    m_back->setAccessibleName(QCoreApplication::translate("BleScanPage", "Back"));
+    m_back->setAccessibleName(controlName(ControlName::Back, locale()));
     m_back->setToolTip(m_back->accessibleName());
 }
