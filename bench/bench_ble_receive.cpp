@@ -14,13 +14,13 @@
 
 #include "plugins/sim/simulated_pen.h"
 #include "tests/support/test_engine.h"
+#include "ui/link/ble_common.h"
+#include "ui/link/ble_helper.h"
+#include "ui/log/logger_utils.h"
 #include "ui/my_app.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
-#include "ui/utils/ble/ble_common.h"
-#include "ui/utils/ble/ble_helper.h"
-#include "ui/utils/logger_utils.h"
 #include "ui/widgets/page.h"
 
 #include <QApplication>

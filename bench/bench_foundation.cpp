@@ -6,8 +6,8 @@
 //   build/release/bin/bench_foundation --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
 
 #include "tests/support/test_engine.h"
+#include "ui/log/logger_utils.h"
 #include "ui/provider/text_controller.h"
-#include "ui/utils/logger_utils.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -15,17 +15,17 @@
 
 #include "plugins/sim/simulated_pen.h"
 #include "tests/support/test_engine.h"
+#include "ui/link/ble_helper.h"
+#include "ui/log/logger_utils.h"
 #include "ui/my_app.h"
 #include "ui/page/home_page.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
 #include "ui/provider/text_controller.h"
-#include "ui/utils/ble/ble_helper.h"
-#include "ui/utils/file_utils.h"
-#include "ui/utils/logger_utils.h"
+#include "ui/storage/file_utils.h"
 #include "ui/widgets/navigator.h"
-#include "ui/widgets/scanned_text_area.h"
+#include "ui/widgets/text_area/scanned_text_area.h"
 
 #include "bench/text_bench_support.h"
 

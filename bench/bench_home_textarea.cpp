@@ -11,7 +11,7 @@
 //   bin/bench_home_textarea --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
 
 #include "ui/provider/text_controller.h"
-#include "ui/widgets/scanned_text_area.h"
+#include "ui/widgets/text_area/scanned_text_area.h"
 
 #include "bench/text_bench_support.h"
 

@@ -6,9 +6,9 @@
 
 #include "host/rtf_writer.h"
 #include "tests/support/test_engine.h"
-#include "ui/utils/file_utils.h"
-#include "ui/utils/logger_utils.h"
-#include "ui/utils/shared_pre_utils.h"
+#include "ui/log/logger_utils.h"
+#include "ui/settings/shared_pre_utils.h"
+#include "ui/storage/file_utils.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // they promise. Needs only Qt Core.
 
 #include "fuzz/ble_reference.h"
-#include "ui/utils/ble/ble_frames.h"
+#include "ui/link/ble_frames.h"
 
 #include <QString>
 

@@ -4,11 +4,11 @@
 // shared text must be what a plain model of the frame rules expects.
 
 #include "fuzz/ble_reference.h"
+#include "ui/link/ble_common.h"
+#include "ui/link/ble_frames.h"
 #include "ui/my_app.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
-#include "ui/utils/ble/ble_common.h"
-#include "ui/utils/ble/ble_frames.h"
 
 #include <QApplication>
 #include <QCoroTask>

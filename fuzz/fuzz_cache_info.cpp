@@ -1,7 +1,7 @@
 // The cache.txt reader on arbitrary bytes: it either throws std::exception or
 // gives a record that writes back to a file it reads again as the same record.
 
-#include "ui/utils/cache_info.h"
+#include "ui/settings/cache_info.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,14 +2,14 @@
 // locale and its resolution, the page stack and toasts over any page.
 
 #include "tests/support/test_engine.h"
+#include "ui/languages/ui_utils.h"
+#include "ui/log/logger_utils.h"
 #include "ui/my_app.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
 #include "ui/provider/language_provider.h"
 #include "ui/theme/theme.h"
-#include "ui/utils/logger_utils.h"
-#include "ui/utils/ui_utils.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/page.h"
 #include "ui/widgets/toast_overlay.h"

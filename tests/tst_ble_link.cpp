@@ -1,13 +1,13 @@
 // The scanner link end to end: BLEHelper::INSTANCE and its controller driving the
 // simulated pen, with a home page of a real application root as context.
 
-#include "tests/ble_test_support.h"
+#include "tests/support/ble_test_support.h"
+#include "ui/link/ble_common.h"
+#include "ui/link/ble_helper.h"
 #include "ui/my_app.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
-#include "ui/utils/ble/ble_common.h"
-#include "ui/utils/ble/ble_helper.h"
 #include "ui/widgets/page.h"
 
 #include <QCoroTask>

@@ -1,15 +1,15 @@
 // The connection page and its busy animation, with the link and the simulated pen behind them.
 
-#include "tests/ble_test_support.h"
-#include "ui/generated/l10n.h"
+#include "tests/support/ble_test_support.h"
+#include "ui/l10n/l10n.h"
+#include "ui/link/ble_common.h"
+#include "ui/link/ble_helper.h"
 #include "ui/my_app.h"
 #include "ui/page/ble_scan_page.h"
-#include "ui/page/my_frame_widget.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_state_provider.h"
 #include "ui/provider/language_provider.h"
-#include "ui/utils/ble/ble_common.h"
-#include "ui/utils/ble/ble_helper.h"
+#include "ui/widgets/my_frame_widget.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/page.h"
 

@@ -5,14 +5,14 @@
 #include "host/app_delegate.h"
 #include "host/main_host_window.h"
 #include "runtime/method_channel.h"
-#include "tests/storage_support.h"
+#include "tests/support/storage_support.h"
 #include "tests/support/test_engine.h"
-#include "ui/utils/app_settings.h"
-#include "ui/utils/channel_utils.h"
-#include "ui/utils/clock.h"
-#include "ui/utils/file_utils.h"
-#include "ui/utils/logger_utils.h"
-#include "ui/utils/pdf_export.h"
+#include "ui/base/app_settings.h"
+#include "ui/base/clock.h"
+#include "ui/log/logger_utils.h"
+#include "ui/storage/channel_utils.h"
+#include "ui/storage/file_utils.h"
+#include "ui/storage/pdf_export.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,11 +25,6 @@ namespace {
 
 const QDateTime kToday(QDate(2026, 5, 9), QTime(8, 7, 6, 5));
 
-template <typename T>
-T wait(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
-}
-
 QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
@@ -38,11 +33,6 @@ QString run(const QString& program, const QStringList& arguments) {
             .arg(program, QString::fromUtf8(process.readAllStandardError()));
     }
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Messages as the log file shows them: one with line feeds spans several lines.
-QStringList lines(const QStringList& messages) {
-    return messages.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
 }
 
 QString withoutWhiteSpace(QString text) {
@@ -69,7 +59,7 @@ private:
     }
     QStringList log() {
         LoggerUtils::flush();
-        return storage_test::loggedMessages(documents(), kToday);
+        return loggedMessages(documents());
     }
     void clearLog() {
         LoggerUtils::flush();
@@ -385,7 +375,7 @@ private Q_SLOTS:
         const QString path = wait(FileUtils::textToRTF(text));
         QVERIFY(!path.isEmpty());
         QCOMPARE(exported(".rtf"), QStringList{QFileInfo(path).fileName()});
-        QCOMPARE(log(), lines({"'" + text + "' write rtf:" + path}));
+        QCOMPARE(log(), QStringList{"'" + text + "' write rtf:" + path});
         QCOMPARE(storage_test::rtfTextByUnrtf(path), text);
     }
 
@@ -434,7 +424,7 @@ private Q_SLOTS:
             loggedError.isEmpty()
                 ? QStringList{"'" + text + "' write rtf:" + appFolder() + "/" + rtf.first()}
                 : QStringList{"'" + text + "' write rtf:" + appFolder() + "/" + rtf.first(), loggedError};
-        QCOMPARE(log(), lines(expectedLog));
+        QCOMPARE(log(), expectedLog);
         if (answer != "none") {
             // Passed on unchanged, "path" and "text" as texts.
             QCOMPARE(received,

@@ -1,13 +1,13 @@
 // The pen's text frames: the decimal-text marker test, collecting and decoding
 // between the markers, spacing by scan language, and what reaches the shared text.
 
-#include "tests/ble_test_support.h"
+#include "tests/support/ble_test_support.h"
 #include "tests/support/test_engine.h"
+#include "ui/link/ble_common.h"
+#include "ui/link/ble_frames.h"
 #include "ui/my_app.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
-#include "ui/utils/ble/ble_common.h"
-#include "ui/utils/ble/ble_frames.h"
 #include "ui/widgets/page.h"
 
 #include <QCoroTask>

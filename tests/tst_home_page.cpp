@@ -2,9 +2,12 @@
 // behind the link and the fake desktop behind file opening.
 
 #include "host/app_delegate.h"
-#include "tests/ble_test_support.h"
-#include "tests/storage_support.h"
-#include "ui/generated/l10n.h"
+#include "tests/support/ble_test_support.h"
+#include "tests/support/storage_support.h"
+#include "ui/l10n/l10n.h"
+#include "ui/link/ble_common.h"
+#include "ui/link/ble_helper.h"
+#include "ui/log/logger_utils.h"
 #include "ui/my_app.h"
 #include "ui/page/ble_scan_page.h"
 #include "ui/page/home_bottom_nav_widget.h"
@@ -15,14 +18,11 @@
 #include "ui/provider/ble_state_provider.h"
 #include "ui/provider/language_provider.h"
 #include "ui/provider/text_controller.h"
+#include "ui/storage/file_utils.h"
 #include "ui/theme/theme.h"
-#include "ui/utils/ble/ble_common.h"
-#include "ui/utils/ble/ble_helper.h"
-#include "ui/utils/file_utils.h"
-#include "ui/utils/logger_utils.h"
 #include "ui/widgets/home_language_row.h"
 #include "ui/widgets/navigator.h"
-#include "ui/widgets/scanned_text_area.h"
+#include "ui/widgets/text_area/scanned_text_area.h"
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 // fresh layout), clipboard, context menu, input methods and accessibility.
 
 #include "ui/provider/text_controller.h"
-#include "ui/widgets/line_layout_cache.h"
-#include "ui/widgets/scanned_text_area.h"
+#include "ui/widgets/text_area/line_layout_cache.h"
+#include "ui/widgets/text_area/scanned_text_area.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>

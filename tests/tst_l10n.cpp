@@ -3,14 +3,14 @@
 // retranslates open screens in place.
 
 #include "tests/support/test_engine.h"
-#include "ui/generated/intl/messages_all.h"
-#include "ui/generated/l10n.h"
+#include "ui/base/app_settings.h"
+#include "ui/l10n/intl/messages_all.h"
+#include "ui/l10n/l10n.h"
 #include "ui/my_app.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/language_provider.h"
 #include "ui/provider/text_controller.h"
-#include "ui/utils/app_settings.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/page.h"
 

@@ -3,12 +3,12 @@
 
 #include "runtime/engine.h"
 #include "tests/support/test_engine.h"
-#include "ui/app_runtime.h"
-#include "ui/utils/language_entry.h"
-#include "ui/utils/language_selection.h"
-#include "ui/utils/logger_utils.h"
-#include "ui/utils/shared_pre_utils.h"
-#include "ui/utils/ui_utils.h"
+#include "ui/base/app_runtime.h"
+#include "ui/languages/language_entry.h"
+#include "ui/languages/language_selection.h"
+#include "ui/languages/ui_utils.h"
+#include "ui/log/logger_utils.h"
+#include "ui/settings/shared_pre_utils.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -34,12 +34,6 @@ Json assetJson() {
     }
     const QByteArray text = file.readAll();
     return Json::parse(text.cbegin(), text.cend(), nullptr, false);
-}
-
-// Runs a task to its end on a nested event loop.
-template <typename T>
-T await(QCoro::Task<T> task) {
-    return QCoro::waitFor(std::move(task));
 }
 
 } // namespace
@@ -166,7 +160,7 @@ private Q_SLOTS:
         QFETCH(QString, langId);
         QFETCH(QString, code);
         QFETCH(QString, name);
-        const QList<LanguageEntry> entries = await(UIUtils::getConfigLanguages());
+        const QList<LanguageEntry> entries = wait(UIUtils::getConfigLanguages());
         const auto entry =
             std::find_if(entries.cbegin(), entries.cend(),
                          [&langId](const LanguageEntry& each) { return each.langId == langId; });
@@ -176,7 +170,7 @@ private Q_SLOTS:
     }
 
     void configLanguagesKeepAssetOrder() {
-        const QList<LanguageEntry> entries = await(UIUtils::getConfigLanguages());
+        const QList<LanguageEntry> entries = wait(UIUtils::getConfigLanguages());
         const Json asset = assetJson();
         const Json& languages = asset["language"];
         QCOMPARE(static_cast<std::size_t>(entries.size()), languages.size());
@@ -214,17 +208,17 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         const QString path =
             content.isNull() ? m_assets.filePath(QStringLiteral("absent.json")) : writeAsset(content);
-        QVERIFY(await(UIUtils::getConfigLanguages(path)).isEmpty());
+        QVERIFY(wait(UIUtils::getConfigLanguages(path)).isEmpty());
         QCOMPARE(logged("get config languages failed: " + path), 1);
         // The default language then is "" without reading the settings.
-        QCOMPARE(await(UIUtils::getDefaultConfigLanguage(path)), QString());
+        QCOMPARE(wait(UIUtils::getDefaultConfigLanguage(path)), QString());
         QCOMPARE(logged("get cache path:"), 0);
     }
 
     void sparseButValidAssetIsTakenAsItIs() {
         const QString path = writeAsset(
             R"({"version":2,"language":[{"langId":"xx-YY"},{"langId":"en-US","subname_en":"English","extra":1}]})");
-        const QList<LanguageEntry> entries = await(UIUtils::getConfigLanguages(path));
+        const QList<LanguageEntry> entries = wait(UIUtils::getConfigLanguages(path));
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[0].langId, QStringLiteral("xx-YY"));
         QCOMPARE(entries[0].subname(QStringLiteral("en")), QString());
@@ -257,22 +251,22 @@ private Q_SLOTS:
         QFETCH(QString, result);
         QFETCH(bool, settingsRead);
         if (!stored.isEmpty()) {
-            QVERIFY(await(SharedPreUtils::setAppLanguage(stored)));
+            QVERIFY(wait(SharedPreUtils::setAppLanguage(stored)));
         }
         const QString path = writeAsset(assetWith(ids));
         // The lines of the set above are written by the log thread: let them land before clearing.
         LoggerUtils::flush();
         QDir(logFolder()).removeRecursively();
 
-        QCOMPARE(await(UIUtils::getDefaultConfigLanguage(path)), result);
+        QCOMPARE(wait(UIUtils::getDefaultConfigLanguage(path)), result);
         QCOMPARE(logged("get default config language:" + result), 1);
         QCOMPARE(logged("get default config language:"), 1);
         QCOMPARE(logged("get cache path:") > 0, settingsRead);
     }
 
     void defaultConfigLanguageFromThePackedAsset() {
-        QVERIFY(await(SharedPreUtils::setAppLanguage(QStringLiteral("it"))));
-        QCOMPARE(await(UIUtils::getDefaultConfigLanguage()), QStringLiteral("it-IT"));
+        QVERIFY(wait(SharedPreUtils::setAppLanguage(QStringLiteral("it"))));
+        QCOMPARE(wait(UIUtils::getDefaultConfigLanguage()), QStringLiteral("it-IT"));
     }
 
     void localeForCode_data() {
@@ -299,9 +293,9 @@ private Q_SLOTS:
     }
 
     void versionComesFromThePackageInformation() {
-        QCOMPARE(await(UIUtils::getVersionName()), QStringLiteral("1.2.3"));
+        QCOMPARE(wait(UIUtils::getVersionName()), QStringLiteral("1.2.3"));
         m_engine->packageInfo().setVersion(QStringLiteral("2.0.1-beta"));
-        QCOMPARE(await(UIUtils::getVersionName()), QStringLiteral("2.0.1-beta"));
+        QCOMPARE(wait(UIUtils::getVersionName()), QStringLiteral("2.0.1-beta"));
     }
 
     void versionWithoutPackageInformationIsEmpty() {
@@ -311,7 +305,7 @@ private Q_SLOTS:
         runtime::Engine engine;
         engine.registry().registrarFor(QStringLiteral("FakeDirectories")).publish(directories);
         AppRuntime::attach(&engine);
-        QCOMPARE(await(UIUtils::getVersionName()), QString());
+        QCOMPARE(wait(UIUtils::getVersionName()), QString());
         QCOMPARE(
             loggedCount(directories->documentsDirectory(), "get version name failed: no package information"),
             1);

@@ -1,9 +1,9 @@
 // The diagnostic log: line format, day files, ordering and failures that must cost nothing.
 
 #include "tests/support/test_engine.h"
-#include "ui/utils/clock.h"
-#include "ui/utils/file_utils.h"
-#include "ui/utils/logger_utils.h"
+#include "ui/base/clock.h"
+#include "ui/log/logger_utils.h"
+#include "ui/storage/file_utils.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "host/rtf_writer.h"
 #include "runtime/engine.h"
 #include "runtime/method_channel.h"
-#include "tests/storage_support.h"
+#include "tests/support/storage_support.h"
 #include "tests/support/test_engine.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
 // File locations, guarded writes and the settings store (cache.txt).
 
-#include "tests/storage_support.h"
+#include "tests/support/storage_support.h"
 #include "tests/support/test_engine.h"
-#include "ui/utils/cache_info.h"
-#include "ui/utils/clock.h"
-#include "ui/utils/file_utils.h"
-#include "ui/utils/logger_utils.h"
-#include "ui/utils/shared_pre_client_utils.h"
-#include "ui/utils/shared_pre_utils.h"
+#include "ui/base/clock.h"
+#include "ui/log/logger_utils.h"
+#include "ui/settings/cache_info.h"
+#include "ui/settings/shared_pre_client_utils.h"
+#include "ui/settings/shared_pre_utils.h"
+#include "ui/storage/file_utils.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +22,6 @@ namespace {
 const QByteArray kDefaults = "{\"keyLocal\":\"en\",\"keySelectLanguage\":\"\",\"keySetInit\":false,"
                              "\"keyScanLanguage\":\"\",\"keySynthesisLanguage\":\"\",\"keyPlaySpeed\":0.5}";
 const QDateTime kToday(QDate(2026, 3, 14), QTime(10, 20, 30, 400));
-
-template <typename T>
-T wait(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
-}
 
 bool writeBytes(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -46,7 +41,7 @@ private:
     QString cacheFile() const { return m_engine->directories().executableDirectory() + "/cache.txt"; }
     QStringList log() {
         LoggerUtils::flush();
-        return storage_test::loggedMessages(dirs().documentsDirectory(), kToday);
+        return loggedMessages(dirs().documentsDirectory());
     }
     void clearLog() {
         LoggerUtils::flush();

@@ -1,11 +1,11 @@
 // App's entry point: the engine loads this library and calls quillhub_app_main.
 
 #include "runtime/engine.h"
-#include "ui/app_export.h"
-#include "ui/app_runtime.h"
+#include "ui/base/app_export.h"
+#include "ui/base/app_runtime.h"
+#include "ui/log/logger_utils.h"
 #include "ui/my_app.h"
 #include "ui/page/my_home_page.h"
-#include "ui/utils/logger_utils.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,12 @@
 #include "ui/my_app.h"
 
-#include "ui/generated/l10n.h"
-#include "ui/localization/qt_localization_delegate.h"
+#include "ui/l10n/interface_languages.h"
+#include "ui/l10n/l10n.h"
+#include "ui/l10n/qt_localization_delegate.h"
+#include "ui/log/logger_utils.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/language_provider.h"
 #include "ui/theme/theme.h"
-#include "ui/utils/logger_utils.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/page.h"
 #include "ui/widgets/toast_overlay.h"
@@ -60,8 +61,7 @@ QString MyApp::title() {
 }
 
 QList<QLocale> MyApp::supportedLocales() {
-    return {QLocale(QLocale::English), QLocale(QLocale::German),  QLocale(QLocale::Spanish),
-            QLocale(QLocale::French),  QLocale(QLocale::Italian), QLocale(QLocale::Japanese)};
+    return InterfaceLanguages::locales();
 }
 
 QLocale MyApp::localeResolutionCallback(const QLocale& locale, const QList<QLocale>&) {

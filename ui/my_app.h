@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/app_export.h"
+#include "ui/base/app_export.h"
 
 #include <QList>
 #include <QLocale>

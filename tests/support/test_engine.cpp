@@ -1,8 +1,8 @@
 #include "tests/support/test_engine.h"
 
-#include "ui/app_runtime.h"
+#include "ui/base/app_runtime.h"
 
-#include "ui/utils/logger_utils.h"
+#include "ui/log/logger_utils.h"
 
 #include <QDir>
 #include <QFile>

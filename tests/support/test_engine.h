@@ -5,6 +5,8 @@
 #include "tests/support/fake_package_info.h"
 #include "tests/support/fake_url_opener.h"
 
+#include <QCoroTask>
+
 #include <memory>
 
 // An engine with the fake plug-ins registered and attached to App, as the host
@@ -28,6 +30,12 @@ private:
     std::shared_ptr<FakeUrlOpener> m_urlOpener = std::make_shared<FakeUrlOpener>();
     std::shared_ptr<FakePackageInfo> m_packageInfo = std::make_shared<FakePackageInfo>();
 };
+
+// Runs a task to its end on a nested event loop and gives its result.
+template <typename T>
+T wait(QCoro::Task<T>&& task) {
+    return QCoro::waitFor(std::move(task));
+}
 
 // The whole content of a file, or an empty array when it cannot be read.
 QByteArray readFile(const QString& path);

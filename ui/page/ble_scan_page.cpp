@@ -1,14 +1,14 @@
 #include "ui/page/ble_scan_page.h"
 
-#include "ui/generated/l10n.h"
-#include "ui/page/control_names.h"
-#include "ui/page/my_frame_widget.h"
+#include "ui/l10n/control_names.h"
+#include "ui/l10n/l10n.h"
+#include "ui/languages/ui_utils.h"
+#include "ui/link/ble_helper.h"
+#include "ui/log/logger_utils.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_state_provider.h"
 #include "ui/theme/theme.h"
-#include "ui/utils/ble/ble_helper.h"
-#include "ui/utils/logger_utils.h"
-#include "ui/utils/ui_utils.h"
+#include "ui/widgets/my_frame_widget.h"
 #include "ui/widgets/navigator.h"
 
 #include <QEvent>

@@ -1,16 +1,16 @@
 #include "ui/page/home_bottom_nav_widget.h"
 
-#include "ui/generated/l10n.h"
-#include "ui/page/control_names.h"
+#include "ui/l10n/control_names.h"
+#include "ui/l10n/l10n.h"
+#include "ui/languages/language_selection.h"
+#include "ui/languages/ui_utils.h"
+#include "ui/log/logger_utils.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/text_controller.h"
+#include "ui/settings/shared_pre_utils.h"
+#include "ui/storage/file_utils.h"
 #include "ui/theme/theme.h"
-#include "ui/utils/file_utils.h"
-#include "ui/utils/language_selection.h"
-#include "ui/utils/logger_utils.h"
-#include "ui/utils/shared_pre_utils.h"
-#include "ui/utils/ui_utils.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "ui/page/my_home_page.h"
 
+#include "ui/base/clock.h"
+#include "ui/languages/ui_utils.h"
+#include "ui/log/logger_utils.h"
 #include "ui/page/home_page.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/language_provider.h"
-#include "ui/utils/clock.h"
-#include "ui/utils/logger_utils.h"
-#include "ui/utils/shared_pre_utils.h"
-#include "ui/utils/ui_utils.h"
+#include "ui/settings/shared_pre_utils.h"
 #include "ui/widgets/navigator.h"
 
 #include <QFutureWatcher>

@@ -1,6 +1,5 @@
 #include "ui/provider/app_scope.h"
 
-#include "ui/my_app.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
 #include "ui/provider/language_provider.h"
@@ -11,9 +10,11 @@ AppScope::AppScope(QObject* parent)
     : QObject(parent) {}
 
 AppScope* AppScope::of(const QWidget* context) {
+    // The application root owns its scope as a direct child: the first widget up
+    // the tree that has one is the root.
     for (const QWidget* widget = context; widget; widget = widget->parentWidget()) {
-        if (auto* root = qobject_cast<const MyApp*>(widget)) {
-            return &const_cast<MyApp*>(root)->scope();
+        if (auto* scope = widget->findChild<AppScope*>(QString(), Qt::FindDirectChildrenOnly)) {
+            return scope;
         }
     }
     return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/app_export.h"
+#include "ui/base/app_export.h"
 
 #ifndef Q_MOC_RUN // moc cannot parse the C++20 library headers QCoro pulls in
 #include <QCoroTask>

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/base/app_export.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+// One language the interface speaks: its code (the catalogue's name and the
+// stored interface language), its QLocale language, and the scan language that
+// goes with it by default.
+struct InterfaceLanguage {
+    const char* code;
+    QLocale::Language language;
+    const char* scanLanguageId;
+};
+
+// The six interface languages, listed once: the catalogues, the root's supported
+// locales, the language list's display names and the control-name table all
+// follow this table. English comes first: it is the fallback everywhere.
+class APP_EXPORT InterfaceLanguages {
+public:
+    // en, de, es, fr, it, ja
+    static std::span<const InterfaceLanguage> all();
+    static QStringList codes();
+    // Languages without a region, in the order of all().
+    static QList<QLocale> locales();
+    // The entry whose code is exactly `code`; null for any other text.
+    static const InterfaceLanguage* find(const QString& code);
+    // The position in all() of `language`; -1 when the interface does not speak it.
+    static int indexOf(QLocale::Language language);
+};

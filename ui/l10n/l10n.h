@@ -1,0 +1,112 @@
+#pragma once
+
+#include "ui/base/app_export.h"
+#include "ui/l10n/localization_delegate.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+class AppLocalizationDelegate;
+
+// The interface texts in the interface language, one getter per message key,
+// named as the key. The texts live in the Qt Linguist catalogues
+// ui/l10n/intl/messages_<code>.ts (id-based: each getter asks qtTrId for
+// its key; the //% line beside it is the English text lupdate writes into the
+// catalogues). A key that the catalogue of the interface language lacks reads
+// in English.
+//
+// S carries no state: copies are free, and every copy answers in the locale of
+// the last load. Screens take it from their context, S::of(this); code without
+// a widget uses S::current(). A widget that shows these texts sets them again
+// in changeEvent() on QEvent::LanguageChange, which every open widget receives
+// after a load of another language (see MessagesAll::setDefaultLocale).
+class APP_EXPORT S {
+public:
+    // Registers the catalogue of `locale` (region ignored when no catalogue has
+    // it), makes it the one texts are looked up in, and returns the new S. All
+    // of it has happened when this returns. A locale without a catalogue makes
+    // every getter answer in English.
+    static S load(const QLocale& locale);
+    // The S of the last load. Before any load the texts are English.
+    static S current();
+    // The S of the application root `context` is shown in. Outside any root
+    // (a widget not yet placed) this is S::current() as well.
+    static S of(const QWidget* context);
+    // The same, or nothing when `context` is not inside an application root.
+    static std::optional<S> maybeOf(const QWidget* context);
+    // A new delegate that loads S for the root's locale.
+    static std::unique_ptr<AppLocalizationDelegate> delegate();
+
+    // The locale name a load uses: the language code, with "_" and the region
+    // when the locale names one beyond its language's default (de, de_CH).
+    static QString localeName(const QLocale& locale);
+
+    QString hintText() const;
+    QString hint_ble_connected() const;
+    QString hint_camera_permission() const;
+    QString hint_clear_success() const;
+    QString hint_copy_empty() const;
+    QString hint_copy_success() const;
+    QString hint_language_not_support(const QString& name) const;
+    QString hint_please_turn_on_location() const;
+    QString hint_write_failed() const;
+    QString hint_write_success(const QString& path) const;
+    QString text_about() const;
+    QString text_agree() const;
+    QString text_agreement_content() const;
+    QString text_agreement_privacy() const;
+    QString text_agreement_title() const;
+    QString text_agreement_user() const;
+    QString text_ble_connect() const;
+    QString text_ble_connect_failed() const;
+    QString text_ble_disconnect() const;
+    QString text_ble_turn_off() const;
+    QString text_ble_unavailable() const;
+    QString text_cancel() const;
+    QString text_confirm() const;
+    QString text_connect() const;
+    QString text_connected() const;
+    QString text_copyright() const;
+    QString text_disagree() const;
+    QString text_disconnect() const;
+    QString text_interface_language() const;
+    QString text_pdf() const;
+    QString text_read_voice() const;
+    QString text_scan_for_pc() const;
+    QString text_scan_for_phone() const;
+    QString text_scan_language() const;
+    QString text_scan_qr_code() const;
+    QString text_scan_scanpan() const;
+    QString text_select_language() const;
+    QString text_settings() const;
+    QString text_speech_speed() const;
+    QString text_txt() const;
+    QString text_url() const;
+    QString text_user_agreement() const;
+    QString text_user_policy() const;
+    QString text_version(const QString& version) const;
+    QString text_word() const;
+    QString title_app_name() const;
+    QString title_scan_qr_code() const;
+};
+
+// Tells the application root which interface languages exist and loads S for
+// the root's locale.
+class APP_EXPORT AppLocalizationDelegate : public LocalizationDelegate {
+public:
+    // en, de, es, fr, it, ja, in this order, each a language without a region.
+    static QList<QLocale> supportedLocales();
+
+    // True when the locale's language is one of supportedLocales(); the region does not count.
+    bool isSupported(const QLocale& locale) const override { return _isSupported(locale); }
+    void load(const QLocale& locale) override;
+    bool shouldReload() const override { return false; }
+
+private:
+    static bool _isSupported(const QLocale& locale);
+};

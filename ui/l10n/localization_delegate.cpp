@@ -1,0 +1,3 @@
+#include "ui/l10n/localization_delegate.h"
+
+LocalizationDelegate::~LocalizationDelegate() = default;

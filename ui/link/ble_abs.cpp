@@ -1,0 +1,3 @@
+#include "ui/link/ble_abs.h"
+
+BLEAbs::~BLEAbs() = default;

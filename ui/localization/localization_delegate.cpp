@@ -1,3 +1,0 @@
-#include "ui/localization/localization_delegate.h"
-
-LocalizationDelegate::~LocalizationDelegate() = default;

@@ -1,0 +1,50 @@
+#include "ui/log/log_file.h"
+
+#include "ui/base/app_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString LogFile::path(const QString& documentsDirectory, int dayOfMonth) {
+    return AppFolder::in(documentsDirectory) + QStringLiteral("/logger_") + QString::number(dayOfMonth) +
+           QStringLiteral(".txt");
+}
+
+QByteArray LogFile::line(const QTime& time, const QString& message) {
+    QByteArray line;
+    line.reserve(message.size() + 20);
+    line.append('\n');
+    line.append(QByteArray::number(time.hour())).append(':');
+    line.append(QByteArray::number(time.minute())).append(':');
+    line.append(QByteArray::number(time.second())).append(':');
+    line.append(QByteArray::number(time.msec()));
+    line.append("  ");
+    line.append(message.toUtf8());
+    return line;
+}
+
+QString LogFile::append(const QString& message, const QDateTime& loggedAt) {
+    if (message.isEmpty()) {
+        return {};
+    }
+    const QString documents = AppFolder::documentsDirectory();
+    if (documents.isEmpty()) {
+        return {};
+    }
+    const QString file = path(documents, loggedAt.date().day());
+    // A failure of the log is never logged: it would only ask for another failing line.
+    if (!QFileInfo::exists(file) && !QDir().mkpath(QFileInfo(file).absolutePath())) {
+        return {};
+    }
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return {};
+    }
+    const QByteArray bytes = line(loggedAt.time(), message);
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        return {};
+    }
+    out.close();
+    return out.error() == QFileDevice::NoError ? file : QString();
+}

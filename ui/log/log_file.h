@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/base/app_export.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+// The day files of the log: one per day of the month in the application
+// folder, appended to line by line. Only the log writer's thread writes them.
+class APP_EXPORT LogFile {
+public:
+    // <documents>/ORBIwand/logger_<day>.txt, the day without a leading zero.
+    static QString path(const QString& documentsDirectory, int dayOfMonth);
+    // A line feed, then 9:5:7:42 (no leading zeros), two spaces and the message, as UTF-8.
+    static QByteArray line(const QTime& time, const QString& message);
+    // Appends the line for `message`, logged at `loggedAt` (local time), to that
+    // day's file and returns the file's path, or "" when nothing was written.
+    static QString append(const QString& message, const QDateTime& loggedAt);
+};

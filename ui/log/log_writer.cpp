@@ -1,0 +1,73 @@
+#include "ui/log/log_writer.h"
+
+#include "ui/base/app_runtime.h"
+#include "ui/log/log_file.h"
+
+#include <QDateTime>
+
+LogWriter::LogWriter()
+    : m_thread([this] { run(); }) {}
+
+LogWriter::~LogWriter() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+LogWriter& LogWriter::instance() {
+    static LogWriter writer;
+    static const bool flushesBeforeDetach = [] {
+        // Lines logged so far still need the documents folder to reach their file.
+        AppRuntime::setBeforeDetach([] { writer.flush(); });
+        return true;
+    }();
+    Q_UNUSED(flushesBeforeDetach);
+    return writer;
+}
+
+void LogWriter::enqueue(QString message, qint64 msecsSinceEpoch) {
+    bool writerAsleep = false;
+    {
+        std::lock_guard lock(m_mutex);
+        writerAsleep = m_writerAsleep;
+        m_queue.push_back({std::move(message), msecsSinceEpoch});
+        ++m_queued;
+    }
+    // A busy writer finds the line by itself; waking it costs a system call.
+    if (writerAsleep) {
+        m_wake.notify_one();
+    }
+}
+
+void LogWriter::flush() {
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t target = m_queued;
+    m_done.wait(lock, [&] { return m_written >= target; });
+}
+
+void LogWriter::run() {
+    std::deque<Line> batch;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_writerAsleep = true;
+        m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+        m_writerAsleep = false;
+        if (m_queue.empty()) {
+            return; // stopping, and everything is written
+        }
+        // Take every waiting line at once: callers then rarely meet the writer at the lock.
+        batch.swap(m_queue);
+        lock.unlock();
+        for (const Line& line : batch) {
+            LogFile::append(line.message, QDateTime::fromMSecsSinceEpoch(line.msecsSinceEpoch));
+        }
+        const auto written = batch.size();
+        batch.clear();
+        lock.lock();
+        m_written += written;
+        m_done.notify_all();
+    }
+}

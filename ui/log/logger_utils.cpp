@@ -1,0 +1,29 @@
+#include "ui/log/logger_utils.h"
+
+#include "ui/base/clock.h"
+#include "ui/log/log_writer.h"
+
+void LoggerUtils::d(const QString& message) {
+    QByteArray line = message.toUtf8();
+    line.append('\n');
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+    LogWriter::instance().enqueue(message, Clock::currentMSecsSinceEpoch());
+}
+
+void LoggerUtils::flush() {
+    LogWriter::instance().flush();
+}
+
+QString LoggerUtils::excerpt(const QString& text) {
+    constexpr qsizetype kShown = 80;
+    QString shown = text.left(kShown);
+    if (text.size() > kShown) {
+        // Never half a surrogate pair: the log is UTF-8, and a lone half would become U+FFFD.
+        if (shown.back().isHighSurrogate()) {
+            shown.chop(1);
+        }
+        shown += QChar(0x2026);
+    }
+    return QStringLiteral("[%1] ").arg(text.size()) + shown;
+}

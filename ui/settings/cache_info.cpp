@@ -1,0 +1,96 @@
+#include "ui/settings/cache_info.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const Json& member(const Json& map, const char* key) {
+    const auto found = map.find(key);
+    if (found == map.end()) {
+        throw std::runtime_error(std::string("missing key ") + key);
+    }
+    return *found;
+}
+
+[[noreturn]] void wrongType(const char* key, const char* wanted, const Json& value) {
+    throw std::runtime_error(std::string(key) + " must be " + wanted + ", not " + value.type_name());
+}
+
+QString text(const Json& map, const char* key) {
+    const Json& value = member(map, key);
+    if (!value.is_string()) {
+        wrongType(key, "a string", value);
+    }
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+bool flag(const Json& map, const char* key) {
+    const Json& value = member(map, key);
+    if (!value.is_boolean()) {
+        wrongType(key, "true or false", value);
+    }
+    return value.get<bool>();
+}
+
+double fraction(const Json& map, const char* key) {
+    const Json& value = member(map, key);
+    // The file keeps 1.0 and 1 apart; only the first is a speed this program wrote.
+    if (!value.is_number_float()) {
+        wrongType(key, "a number with a fraction part or an exponent", value);
+    }
+    const double number = value.get<double>();
+    if (!std::isfinite(number)) {
+        throw std::runtime_error(std::string(key) + " is out of range");
+    }
+    return number;
+}
+
+std::string utf8(const QString& value) {
+    return value.toStdString();
+}
+
+} // namespace
+
+CacheInfo CacheInfo::fromJson(const Json& map) {
+    if (!map.is_object()) {
+        throw std::runtime_error(std::string("settings must be a JSON object, not ") + map.type_name());
+    }
+    CacheInfo info;
+    info.keyLocal = text(map, "keyLocal");
+    info.keySelectLanguage = text(map, "keySelectLanguage");
+    info.keySetInit = flag(map, "keySetInit");
+    info.keyScanLanguage = text(map, "keyScanLanguage");
+    info.keySynthesisLanguage = text(map, "keySynthesisLanguage");
+    info.keyPlaySpeed = fraction(map, "keyPlaySpeed");
+    return info;
+}
+
+Json CacheInfo::toJson() const {
+    Json map = Json::object();
+    map["keyLocal"] = utf8(keyLocal);
+    map["keySelectLanguage"] = utf8(keySelectLanguage);
+    map["keySetInit"] = keySetInit;
+    map["keyScanLanguage"] = utf8(keyScanLanguage);
+    map["keySynthesisLanguage"] = utf8(keySynthesisLanguage);
+    map["keyPlaySpeed"] = keyPlaySpeed;
+    return map;
+}
+
+CacheInfo CacheInfo::fromJsonText(const QByteArray& utf8Bytes) {
+    // parse() validates UTF-8 inside strings and rejects lone surrogate escapes.
+    const Json decoded = Json::parse(utf8Bytes.constBegin(), utf8Bytes.constEnd());
+    return fromJson(decoded);
+}
+
+QByteArray CacheInfo::toJsonText() const {
+    // QString::toStdString() always yields valid UTF-8 (a lone surrogate becomes
+    // U+FFFD), so the strict handler never throws here.
+    const std::string compact = toJson().dump(-1, ' ', false, Json::error_handler_t::strict);
+    return QByteArray::fromStdString(compact);
+}

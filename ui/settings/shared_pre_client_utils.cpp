@@ -1,0 +1,165 @@
+#include "ui/settings/shared_pre_client_utils.h"
+
+#include "plugins/api/directories_plugin.h"
+#include "ui/base/app_runtime.h"
+#include "ui/base/serial_queue.h"
+#include "ui/log/logger_utils.h"
+#include "ui/storage/file_utils.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <exception>
+#include <utility>
+
+namespace {
+
+// One store operation at a time, first come first served. A getter that finds
+// no file writes the defaults, and a setter reads before it writes: run
+// interleaved, either could put back an old record over a newer one.
+SerialQueue& storeQueue() {
+    static SerialQueue queue;
+    return queue;
+}
+
+QString cacheFileIn(const QString& folder) {
+    return folder + QLatin1Char('/') + QLatin1String(SharedPreClientUtils::kCacheFileName);
+}
+
+// Keeps the bytes of an unreadable cache.txt beside it before a set replaces them.
+void keepUnreadable(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        return;
+    }
+    const QString bad = path + QLatin1String(SharedPreClientUtils::kBadSuffix);
+    QFile::remove(bad);
+    QFile original(path);
+    if (original.copy(bad)) {
+        LoggerUtils::d(QStringLiteral("keep unreadable cache as:") + bad);
+    } else {
+        LoggerUtils::d(QStringLiteral("keep unreadable cache failed: ") + original.errorString());
+    }
+}
+
+} // namespace
+
+QCoro::Task<QString> SharedPreClientUtils::cachePath() {
+    const QString installation = co_await FileUtils::getInstallationDirectory();
+    const QFileInfo folder(installation);
+    if (!installation.isEmpty() && folder.isDir() && folder.isWritable()) {
+        co_return cacheFileIn(installation);
+    }
+    const auto directories = AppRuntime::plugin<DirectoriesPlugin>();
+    const QString config = directories ? directories->applicationConfigDirectory() : QString();
+    co_return config.isEmpty() ? QString() : cacheFileIn(config);
+}
+
+QCoro::Task<SharedPreClientUtils::Loaded> SharedPreClientUtils::load() {
+    const QString path = co_await cachePath();
+    LoggerUtils::d(QStringLiteral("get cache path:") + path);
+    Loaded loaded;
+    QString failure;
+    try {
+        if (!path.isEmpty() && QFileInfo::exists(path)) {
+            LoggerUtils::d(QStringLiteral("read path:") + path);
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                throw std::runtime_error(file.errorString().toStdString());
+            }
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                throw std::runtime_error(file.errorString().toStdString());
+            }
+            loaded.info = CacheInfo::fromJsonText(bytes);
+            co_return loaded;
+        }
+        if (!co_await _setCache(loaded.info)) {
+            LoggerUtils::d(QStringLiteral("read path:") + path + QStringLiteral(" is NOT"));
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+        loaded.unreadable = true;
+    }
+    if (loaded.unreadable) {
+        LoggerUtils::d(QStringLiteral("read path failed: ") + failure);
+        loaded.info = CacheInfo();
+    }
+    co_return loaded;
+}
+
+QCoro::Task<CacheInfo> SharedPreClientUtils::_getCache() {
+    const Loaded loaded = co_await load();
+    co_return loaded.info;
+}
+
+QCoro::Task<bool> SharedPreClientUtils::_setCache(CacheInfo info) {
+    const QString path = co_await cachePath();
+    LoggerUtils::d(QStringLiteral("set cache path:") + path);
+    if (!std::isfinite(info.keyPlaySpeed)) {
+        // JSON has no such number: the file would come back unreadable and every setting with it.
+        LoggerUtils::d(QStringLiteral("set cache failed: keyPlaySpeed is not a finite number"));
+        co_return false;
+    }
+    const QString json = QString::fromUtf8(info.toJsonText());
+    const QString written = co_await FileUtils::writeToPath(path, json);
+    LoggerUtils::d(QStringLiteral("write to ret: ") + written);
+    co_return !written.isEmpty();
+}
+
+template <typename T>
+QCoro::Task<T> SharedPreClientUtils::read(T CacheInfo::*field) {
+    const SerialQueue::Turn turn = co_await storeQueue().take();
+    const Loaded loaded = co_await load();
+    co_return loaded.info.*field;
+}
+
+QCoro::Task<bool> SharedPreClientUtils::update(std::function<void(CacheInfo&)> change) {
+    const SerialQueue::Turn turn = co_await storeQueue().take();
+    Loaded loaded = co_await load();
+    change(loaded.info);
+    if (loaded.unreadable) {
+        keepUnreadable(co_await cachePath());
+    }
+    co_return co_await _setCache(loaded.info);
+}
+
+QCoro::Task<QString> SharedPreClientUtils::getAppLanguage() {
+    co_return co_await read(&CacheInfo::keyLocal);
+}
+
+QCoro::Task<bool> SharedPreClientUtils::setAppLanguage(QString value) {
+    co_return co_await update([&value](CacheInfo& info) { info.keyLocal = value; });
+}
+
+QCoro::Task<QString> SharedPreClientUtils::getSelectLanguage() {
+    co_return co_await read(&CacheInfo::keySelectLanguage);
+}
+
+QCoro::Task<bool> SharedPreClientUtils::setSelectLanguage(QString value) {
+    co_return co_await update([&value](CacheInfo& info) { info.keySelectLanguage = value; });
+}
+
+QCoro::Task<QString> SharedPreClientUtils::getScanLanguage() {
+    co_return co_await read(&CacheInfo::keyScanLanguage);
+}
+
+QCoro::Task<bool> SharedPreClientUtils::setScanLanguage(QString value) {
+    co_return co_await update([&value](CacheInfo& info) { info.keyScanLanguage = value; });
+}
+
+QCoro::Task<QString> SharedPreClientUtils::getSynthesisLanguage() {
+    co_return co_await read(&CacheInfo::keySynthesisLanguage);
+}
+
+QCoro::Task<bool> SharedPreClientUtils::setSynthesisLanguage(QString value) {
+    co_return co_await update([&value](CacheInfo& info) { info.keySynthesisLanguage = value; });
+}
+
+QCoro::Task<double> SharedPreClientUtils::getPlaySpeed() {
+    co_return co_await read(&CacheInfo::keyPlaySpeed);
+}
+
+QCoro::Task<bool> SharedPreClientUtils::setPlaySpeed(double value) {
+    co_return co_await update([value](CacheInfo& info) { info.keyPlaySpeed = value; });
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/base/app_export.h"
+#include "ui/settings/cache_info.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+// Reads and writes cache.txt. Nothing is kept in memory: every get reads the
+// file, every set reads it, changes one field and writes it back whole. No
+// operation throws; failures end in the default record or false, and a log line.
+//
+// The ten public operations run one at a time in the order they were called,
+// so two overlapping sets never lose an update and a get sees every set
+// started before it.
+class APP_EXPORT SharedPreClientUtils {
+public:
+    static QCoro::Task<QString> getAppLanguage();
+    static QCoro::Task<bool> setAppLanguage(QString value);
+    static QCoro::Task<QString> getSelectLanguage();
+    static QCoro::Task<bool> setSelectLanguage(QString value);
+    static QCoro::Task<QString> getScanLanguage();
+    static QCoro::Task<bool> setScanLanguage(QString value);
+    static QCoro::Task<QString> getSynthesisLanguage();
+    static QCoro::Task<bool> setSynthesisLanguage(QString value);
+    static QCoro::Task<double> getPlaySpeed();
+    static QCoro::Task<bool> setPlaySpeed(double value);
+
+    // The record in the file, or the default record (written to the file when
+    // there is none yet).
+    static QCoro::Task<CacheInfo> _getCache();
+    // Writes the record; true when the file was written.
+    static QCoro::Task<bool> _setCache(CacheInfo info);
+
+    // Where cache.txt lives: beside the executable when that folder is writable
+    // (a build tree, a portable copy), otherwise in the user's configuration
+    // folder, so that an installed program keeps its settings. "" when neither is known.
+    static QCoro::Task<QString> cachePath();
+
+    static constexpr char kCacheFileName[] = "cache.txt";
+    // An unreadable cache.txt is kept under this suffix before a set replaces it.
+    static constexpr char kBadSuffix[] = ".bad";
+
+private:
+    struct Loaded {
+        CacheInfo info;
+        bool unreadable = false;
+    };
+    static QCoro::Task<Loaded> load();
+    static QCoro::Task<bool> update(std::function<void(CacheInfo&)> change);
+    template <typename T>
+    static QCoro::Task<T> read(T CacheInfo::*field);
+};

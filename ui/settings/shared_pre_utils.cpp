@@ -1,0 +1,43 @@
+#include "ui/settings/shared_pre_utils.h"
+
+#include "ui/settings/shared_pre_client_utils.h"
+
+QCoro::Task<QString> SharedPreUtils::getAppLanguage() {
+    co_return co_await SharedPreClientUtils::getAppLanguage();
+}
+
+QCoro::Task<bool> SharedPreUtils::setAppLanguage(QString value) {
+    co_return co_await SharedPreClientUtils::setAppLanguage(std::move(value));
+}
+
+QCoro::Task<QString> SharedPreUtils::getSelectLanguage() {
+    co_return co_await SharedPreClientUtils::getSelectLanguage();
+}
+
+QCoro::Task<bool> SharedPreUtils::setSelectLanguage(QString value) {
+    co_return co_await SharedPreClientUtils::setSelectLanguage(std::move(value));
+}
+
+QCoro::Task<QString> SharedPreUtils::getScanLanguage() {
+    co_return co_await SharedPreClientUtils::getScanLanguage();
+}
+
+QCoro::Task<bool> SharedPreUtils::setScanLanguage(QString value) {
+    co_return co_await SharedPreClientUtils::setScanLanguage(std::move(value));
+}
+
+QCoro::Task<QString> SharedPreUtils::getSynthesisLanguage() {
+    co_return co_await SharedPreClientUtils::getSynthesisLanguage();
+}
+
+QCoro::Task<bool> SharedPreUtils::setSynthesisLanguage(QString value) {
+    co_return co_await SharedPreClientUtils::setSynthesisLanguage(std::move(value));
+}
+
+QCoro::Task<double> SharedPreUtils::getPlaySpeed() {
+    co_return co_await SharedPreClientUtils::getPlaySpeed();
+}
+
+QCoro::Task<bool> SharedPreUtils::setPlaySpeed(double value) {
+    co_return co_await SharedPreClientUtils::setPlaySpeed(value);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/base/app_export.h"
+
+#include <QCoroTask>
+#include <QString>
+
+// The settings the screens read and change. Each operation forwards to the
+// operation of the same name of SharedPreClientUtils.
+class APP_EXPORT SharedPreUtils {
+public:
+    static QCoro::Task<QString> getAppLanguage();
+    static QCoro::Task<bool> setAppLanguage(QString value);
+    static QCoro::Task<QString> getSelectLanguage();
+    static QCoro::Task<bool> setSelectLanguage(QString value);
+    static QCoro::Task<QString> getScanLanguage();
+    static QCoro::Task<bool> setScanLanguage(QString value);
+    static QCoro::Task<QString> getSynthesisLanguage();
+    static QCoro::Task<bool> setSynthesisLanguage(QString value);
+    static QCoro::Task<double> getPlaySpeed();
+    static QCoro::Task<bool> setPlaySpeed(double value);
+};

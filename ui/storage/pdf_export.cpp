@@ -1,0 +1,403 @@
+#include "ui/storage/pdf_export.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRawFont>
+#include <QTextCharFormat>
+#include <QTextLayout>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kLatin = QStringLiteral("assets/font/Roboto-Black.ttf");
+const QString kHangul = QStringLiteral("assets/font/NanumGothic.ttf");
+const QString kHanKana = QStringLiteral("assets/font/DroidSansFallbackFull.ttf");
+
+struct LoadedFont {
+    QString family;
+    QString style;
+    QByteArray data;
+};
+
+// Families and styles of the fonts registered so far, by asset path.
+QHash<QString, LoadedFont>& loadedFonts() {
+    static QHash<QString, LoadedFont> fonts;
+    return fonts;
+}
+
+// --- character map clean-up ---------------------------------------------------
+//
+// Qt's PDF writer tells readers which character each glyph stands for by looking
+// the glyph up in the font's character map from code point 0 upwards, and takes
+// the first hit. Where a font maps a control character or a CJK radical to the
+// same glyph as an ordinary character (NanumGothic draws U+0001 with its space,
+// Droid Sans Fallback draws the Kangxi radical U+2F47 with 日), the PDF then
+// reads back with the wrong character. Such aliases are taken out of the map, so
+// the one character left for the glyph is the ordinary one.
+
+quint32 be32(const QByteArray& data, qsizetype at) {
+    if (at < 0 || at + 4 > data.size()) {
+        throw std::runtime_error("font table out of range");
+    }
+    const auto* p = reinterpret_cast<const uchar*>(data.constData() + at);
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+quint16 be16(const QByteArray& data, qsizetype at) {
+    if (at < 0 || at + 2 > data.size()) {
+        throw std::runtime_error("font table out of range");
+    }
+    const auto* p = reinterpret_cast<const uchar*>(data.constData() + at);
+    return quint16((p[0] << 8) | p[1]);
+}
+
+void put32(QByteArray& out, quint32 value) {
+    out.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
+}
+
+void put16(QByteArray& out, quint16 value) {
+    out.append(char(value >> 8)).append(char(value));
+}
+
+// Code points whose glyph, when shared, belongs to another character.
+bool isAliasRange(quint32 code) {
+    return code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x2E80 && code < 0x2FE0);
+}
+
+// The code point to glyph map of a format 4 or format 12 subtable at `at`.
+QMap<quint32, quint16> readCmapSubtable(const QByteArray& font, qsizetype at) {
+    QMap<quint32, quint16> map;
+    const quint16 format = be16(font, at);
+    if (format == 4) {
+        const int segments = be16(font, at + 6) / 2;
+        const qsizetype ends = at + 14;
+        const qsizetype starts = ends + 2 * segments + 2;
+        const qsizetype deltas = starts + 2 * segments;
+        const qsizetype ranges = deltas + 2 * segments;
+        for (int s = 0; s < segments; ++s) {
+            const quint32 end = be16(font, ends + 2 * s);
+            const quint32 start = be16(font, starts + 2 * s);
+            const quint16 delta = be16(font, deltas + 2 * s);
+            const quint16 rangeOffset = be16(font, ranges + 2 * s);
+            for (quint32 code = start; code <= end && code != 0xFFFF; ++code) {
+                quint16 glyph = 0;
+                if (rangeOffset == 0) {
+                    glyph = quint16(code + delta);
+                } else {
+                    glyph = be16(font, ranges + 2 * s + rangeOffset + 2 * (code - start));
+                    glyph = glyph ? quint16(glyph + delta) : 0;
+                }
+                if (glyph) {
+                    map.insert(code, glyph);
+                }
+            }
+        }
+    } else if (format == 12) {
+        const quint32 groups = be32(font, at + 12);
+        for (quint32 g = 0; g < groups; ++g) {
+            const quint32 start = be32(font, at + 16 + 12 * g);
+            const quint32 end = be32(font, at + 20 + 12 * g);
+            const quint32 glyph = be32(font, at + 24 + 12 * g);
+            if (end < start || end - start > 0x10FFFF) {
+                throw std::runtime_error("bad character map group");
+            }
+            for (quint32 code = start; code <= end; ++code) {
+                map.insert(code, quint16(glyph + (code - start)));
+            }
+        }
+    }
+    return map;
+}
+
+// The font with aliased control characters and radicals taken out of its
+// character map; the font itself when it has none. Throws on a damaged font.
+QByteArray withoutAliases(const QByteArray& font) {
+    const quint16 tables = be16(font, 4);
+    qsizetype cmapEntry = -1;
+    for (quint16 t = 0; t < tables; ++t) {
+        if (font.mid(12 + 16 * t, 4) == "cmap") {
+            cmapEntry = 12 + 16 * t;
+        }
+    }
+    if (cmapEntry < 0) {
+        return font;
+    }
+    const qsizetype cmap = be32(font, cmapEntry + 8);
+    // The best Unicode subtable: full repertoire (format 12) before BMP only (format 4).
+    qsizetype best = -1;
+    int bestScore = 0;
+    const quint16 subtables = be16(font, cmap + 2);
+    for (quint16 i = 0; i < subtables; ++i) {
+        const quint16 platform = be16(font, cmap + 4 + 8 * i);
+        const quint16 encoding = be16(font, cmap + 6 + 8 * i);
+        const qsizetype at = cmap + be32(font, cmap + 8 + 8 * i);
+        const quint16 format = be16(font, at);
+        const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
+        const int score = !unicode ? 0 : format == 12 ? 2 : format == 4 ? 1 : 0;
+        if (score > bestScore) {
+            bestScore = score;
+            best = at;
+        }
+    }
+    if (best < 0) {
+        return font;
+    }
+    QMap<quint32, quint16> map = readCmapSubtable(font, best);
+    QHash<quint16, int> ordinaryUses;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!isAliasRange(it.key())) {
+            ++ordinaryUses[it.value()];
+        }
+    }
+    bool changed = false;
+    for (auto it = map.begin(); it != map.end();) {
+        if (isAliasRange(it.key()) && ordinaryUses.value(it.value()) > 0) {
+            it = map.erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (!changed) {
+        return font;
+    }
+    // One format 12 subtable (Unicode full repertoire), under both Unicode platforms.
+    QByteArray groups;
+    quint32 count = 0;
+    for (auto it = map.cbegin(); it != map.cend();) {
+        const quint32 start = it.key();
+        const quint16 glyph = it.value();
+        quint32 end = start;
+        for (++it; it != map.cend() && it.key() == end + 1 && it.value() == glyph + (end + 1 - start); ++it) {
+            ++end;
+        }
+        put32(groups, start);
+        put32(groups, end);
+        put32(groups, glyph);
+        ++count;
+    }
+    QByteArray table;
+    put16(table, 0);
+    put16(table, 2);
+    put16(table, 0); // Unicode, full repertoire
+    put16(table, 4);
+    put32(table, 20);
+    put16(table, 3); // Windows, UCS-4
+    put16(table, 10);
+    put32(table, 20);
+    put16(table, 12);
+    put16(table, 0);
+    put32(table, quint32(16 + groups.size()));
+    put32(table, 0);
+    put32(table, count);
+    table.append(groups);
+    while (table.size() % 4) {
+        table.append('\0');
+    }
+    quint32 checksum = 0;
+    for (qsizetype i = 0; i < table.size(); i += 4) {
+        checksum += be32(table, i);
+    }
+    // The new map goes at the end; the directory entry points to it, the other tables stay.
+    QByteArray patched = font;
+    while (patched.size() % 4) {
+        patched.append('\0');
+    }
+    const quint32 offset = quint32(patched.size());
+    patched.append(table);
+    QByteArray entry;
+    put32(entry, checksum);
+    put32(entry, offset);
+    put32(entry, quint32(16 + groups.size() + 20));
+    patched.replace(cmapEntry + 4, 12, entry);
+    return patched;
+}
+
+LoadedFont loadAsset(const QString& asset) {
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    const auto known = loadedFonts().constFind(asset);
+    if (known != loadedFonts().constEnd()) {
+        return *known;
+    }
+    QFile file(QStringLiteral(":/") + asset);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(("cannot read the font " + asset + ": " + file.errorString()).toStdString());
+    }
+    QByteArray data;
+    try {
+        data = withoutAliases(file.readAll());
+    } catch (const std::exception& error) {
+        throw std::runtime_error(("damaged font " + asset + ": " + error.what()).toStdString());
+    }
+    const int id = QFontDatabase::addApplicationFontFromData(data);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        throw std::runtime_error(("not a usable TrueType font: " + asset).toStdString());
+    }
+    // The bundled Roboto is the Black face; ask for that face by name so that a
+    // regular Roboto installed on the system is not taken in its place.
+    const QStringList styles = QFontDatabase::styles(families.first());
+    LoadedFont loaded{families.first(),
+                      asset == kLatin && styles.contains(QStringLiteral("Black")) ? QStringLiteral("Black")
+                                                                                  : QString(),
+                      data};
+    loadedFonts().insert(asset, loaded);
+    return loaded;
+}
+
+// Line breaks inside a piece break the line; QTextLayout only breaks on U+2028.
+QString withLineSeparators(QString text) {
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator) {
+            c = QChar::LineSeparator;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+QString PdfExport::fontAssetFor(const QString& langId) {
+    if (langId == QLatin1String("ko-KR")) {
+        return kHangul;
+    }
+    if (langId == QLatin1String("zh-CN") || langId == QLatin1String("zh-TW") ||
+        langId == QLatin1String("zh-HK") || langId == QLatin1String("ja-JP")) {
+        return kHanKana;
+    }
+    return kLatin;
+}
+
+QStringList PdfExport::fontAssetsInOrder(const QString& langId) {
+    const QString first = fontAssetFor(langId);
+    QStringList order{first};
+    for (const QString& asset : {kLatin, kHangul, kHanKana}) {
+        if (asset != first) {
+            order.append(asset);
+        }
+    }
+    return order;
+}
+
+PdfExport::Fonts PdfExport::loadFonts(const QString& langId) {
+    Fonts fonts;
+    for (const QString& asset : fontAssetsInOrder(langId)) {
+        const LoadedFont loaded = loadAsset(asset);
+        QFont font(loaded.family);
+        // By style name: a regular Roboto installed on the system must not stand in for the bundled Black.
+        if (!loaded.style.isEmpty()) {
+            font.setStyleName(loaded.style);
+        }
+        font.setPointSizeF(kPointSize);
+        font.setKerning(true);
+        fonts.fonts.append(font);
+        fonts.data.append(loaded.data);
+    }
+    return fonts;
+}
+
+namespace {
+
+// Splits `text` into runs by the first font that has each character.
+QList<QTextLayout::FormatRange> fontRuns(const QString& text, const QList<QRawFont>& coverage,
+                                         const QList<QFont>& fonts) {
+    QList<QTextLayout::FormatRange> runs;
+    int current = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype start = i;
+        char32_t code = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        ++i;
+        const bool space = QChar::isSpace(code) || code == QChar::LineSeparator;
+        int chosen = -1;
+        if (space && coverage[current].supportsCharacter(code)) {
+            chosen = current;
+        } else {
+            for (int f = 0; f < coverage.size(); ++f) {
+                if (coverage[f].supportsCharacter(code)) {
+                    chosen = f;
+                    break;
+                }
+            }
+        }
+        current = chosen >= 0 ? chosen : current;
+        if (!runs.isEmpty() && runs.last().format.font() == fonts[current] &&
+            runs.last().start + runs.last().length == start) {
+            runs.last().length += int(i - start);
+        } else {
+            QTextLayout::FormatRange run;
+            run.start = int(start);
+            run.length = int(i - start);
+            run.format.setFont(fonts[current]);
+            runs.append(run);
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
+    if (fonts.fonts.isEmpty() || fonts.fonts.size() != fonts.data.size()) {
+        return {};
+    }
+    // This thread's own view of the fonts' character coverage.
+    QList<QRawFont> coverage;
+    for (const QByteArray& data : fonts.data) {
+        coverage.append(QRawFont(data, kPointSize));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                    QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres),
+                    QPageLayout::Millimeter));
+    QPainter painter(&writer);
+    // Lines are placed one by one: a line that does not fit goes whole onto the
+    // next page, so nothing is drawn twice and nothing is clipped.
+    const qreal width = writer.width();
+    const qreal height = writer.height();
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    qreal y = 0;
+    for (const QString& piece : pieces) {
+        const QString text = withLineSeparators(piece);
+        QTextLayout layout(text, fonts.fonts.first(), &writer);
+        layout.setTextOption(option);
+        layout.setFormats(fontRuns(text, coverage, fonts.fonts));
+        layout.setCacheEnabled(false);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+        }
+        layout.endLayout();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (y > 0 && y + line.height() > height) {
+                writer.newPage();
+                y = 0;
+            }
+            line.draw(&painter, QPointF(0, y - line.y()));
+            y += line.height();
+        }
+    }
+    painter.end();
+    return bytes;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/base/app_export.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Lays sentence pieces out on A4 pages and produces the PDF bytes. Plain
+// functions with no UI-thread state, so the export can run them on a worker.
+class APP_EXPORT PdfExport {
+public:
+    // The font asset for a scan-language id: NanumGothic for "ko-KR", Droid Sans
+    // Fallback for "zh-CN", "zh-TW", "zh-HK" and "ja-JP", Roboto Black otherwise.
+    static QString fontAssetFor(const QString& langId);
+    // The three bundled fonts, the one for `langId` first: characters a font lacks
+    // come from the next one that has them.
+    static QStringList fontAssetsInOrder(const QString& langId);
+
+    // The bundled fonts in the order above: each as a 12 pt font of that one face,
+    // with the font file's bytes to tell which characters it has.
+    struct Fonts {
+        QList<QFont> fonts;
+        QList<QByteArray> data;
+    };
+    // Registers the bundled fonts (once per process) and returns them for `langId`.
+    // Throws std::exception with a description when a font asset is missing or
+    // unreadable. UI thread.
+    static Fonts loadFonts(const QString& langId);
+
+    // A4 portrait, 20 mm margins, one paragraph per piece stacked from the top,
+    // 12 pt, left-aligned, wrapped at the content width, split between lines at
+    // page ends. Each character is set in the first font that has it (white space
+    // stays in the font before it when that font has it too), so only the bundled
+    // faces go into the document, never a system font of the same family. No
+    // pieces give one blank page. Any thread.
+    static QByteArray render(const QList<QString>& pieces, const Fonts& fonts);
+
+    static constexpr qreal kMarginMillimetres = 20.0;
+    static constexpr qreal kPointSize = 12.0;
+};

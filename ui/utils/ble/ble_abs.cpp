@@ -1,3 +1,0 @@
-#include "ui/utils/ble/ble_abs.h"
-
-BLEAbs::~BLEAbs() = default;

@@ -1,0 +1,1558 @@
+#include "ui/widgets/text_area/scanned_text_area.h"
+
+#include "ui/widgets/text_area/scanned_text_area_accessible.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QFontMetricsF>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleHints>
+#include <QStyleOptionFrame>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Space between the text and the edges of the view.
+constexpr int kMargin = 4;
+// One slice of background layout; short enough that typing never waits on it.
+constexpr int kSliceMs = 4;
+// Characters around the caret an input method sees: context enough, never the whole text.
+constexpr qsizetype kSurrounding = 256;
+
+qsizetype bound(qsizetype low, qsizetype value, qsizetype high) {
+    return qMax(low, qMin(value, high));
+}
+
+// Line ends as the text area keeps them: "\n" only.
+QString normalizedLineEnds(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+// Whether a key's text is something to insert (the rules of Qt's own text fields, without Tab,
+// which moves the focus here).
+bool isAcceptableInput(const QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.isEmpty()) {
+        return false;
+    }
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format) {
+        return true;
+    }
+    if (event->modifiers() == Qt::ControlModifier ||
+        event->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier)) {
+        return false;
+    }
+    if (c.isPrint() || c.category() == QChar::Other_PrivateUse) {
+        return true;
+    }
+    return c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate();
+}
+
+// Redo by Ctrl+Y everywhere, also where the platform's own redo key is another one.
+bool isCtrlY(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier;
+}
+
+QString accelerator(QKeySequence::StandardKey key) {
+    if (QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) ||
+        !QGuiApplication::styleHints()->showShortcutsInContextMenus()) {
+        return QString();
+    }
+    const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
+    return shortcut.isEmpty() ? QString() : QLatin1Char('\t') + shortcut;
+}
+
+enum class Move {
+    NextChar,
+    PreviousChar,
+    NextWord,
+    PreviousWord,
+    LineStart,
+    LineEnd,
+    BlockStart,
+    BlockEnd,
+    DocumentStart,
+    DocumentEnd,
+    NextLine,
+    PreviousLine,
+    NextPage,
+    PreviousPage
+};
+
+struct Navigation {
+    QKeySequence::StandardKey key;
+    Move move;
+    bool select;
+};
+
+constexpr std::array kNavigation{
+    Navigation{QKeySequence::MoveToNextChar, Move::NextChar, false},
+    Navigation{QKeySequence::MoveToPreviousChar, Move::PreviousChar, false},
+    Navigation{QKeySequence::SelectNextChar, Move::NextChar, true},
+    Navigation{QKeySequence::SelectPreviousChar, Move::PreviousChar, true},
+    Navigation{QKeySequence::MoveToNextWord, Move::NextWord, false},
+    Navigation{QKeySequence::MoveToPreviousWord, Move::PreviousWord, false},
+    Navigation{QKeySequence::SelectNextWord, Move::NextWord, true},
+    Navigation{QKeySequence::SelectPreviousWord, Move::PreviousWord, true},
+    Navigation{QKeySequence::MoveToStartOfLine, Move::LineStart, false},
+    Navigation{QKeySequence::MoveToEndOfLine, Move::LineEnd, false},
+    Navigation{QKeySequence::SelectStartOfLine, Move::LineStart, true},
+    Navigation{QKeySequence::SelectEndOfLine, Move::LineEnd, true},
+    Navigation{QKeySequence::MoveToStartOfBlock, Move::BlockStart, false},
+    Navigation{QKeySequence::MoveToEndOfBlock, Move::BlockEnd, false},
+    Navigation{QKeySequence::SelectStartOfBlock, Move::BlockStart, true},
+    Navigation{QKeySequence::SelectEndOfBlock, Move::BlockEnd, true},
+    Navigation{QKeySequence::MoveToStartOfDocument, Move::DocumentStart, false},
+    Navigation{QKeySequence::MoveToEndOfDocument, Move::DocumentEnd, false},
+    Navigation{QKeySequence::SelectStartOfDocument, Move::DocumentStart, true},
+    Navigation{QKeySequence::SelectEndOfDocument, Move::DocumentEnd, true},
+    Navigation{QKeySequence::MoveToNextLine, Move::NextLine, false},
+    Navigation{QKeySequence::MoveToPreviousLine, Move::PreviousLine, false},
+    Navigation{QKeySequence::SelectNextLine, Move::NextLine, true},
+    Navigation{QKeySequence::SelectPreviousLine, Move::PreviousLine, true},
+    Navigation{QKeySequence::MoveToNextPage, Move::NextPage, false},
+    Navigation{QKeySequence::MoveToPreviousPage, Move::PreviousPage, false},
+    Navigation{QKeySequence::SelectNextPage, Move::NextPage, true},
+    Navigation{QKeySequence::SelectPreviousPage, Move::PreviousPage, true},
+};
+
+} // namespace
+
+ScannedTextArea::ScannedTextArea(TextController* controller, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_controller(controller)
+    , m_index(&m_breaker)
+    , m_cache(&m_breaker) {
+    ScannedTextAreaAccessible::installFactory();
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression, false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    m_breaker.setFont(font());
+    if (m_controller) {
+        connect(m_controller, &TextController::changed, this, &ScannedTextArea::onControllerChanged);
+        m_index.reset(m_controller->text());
+        m_index.takeDamage();
+        m_caret = m_controller->length();
+        m_shownSelection = m_controller->selection();
+        m_shownCaret = cursorPosition();
+    }
+}
+
+ScannedTextArea::~ScannedTextArea() = default;
+
+QString ScannedTextArea::text() const {
+    return m_controller ? m_controller->text() : QString();
+}
+
+qsizetype ScannedTextArea::textLength() const {
+    return m_controller ? m_controller->length() : 0;
+}
+
+void ScannedTextArea::setPlaceholderText(const QString& text) {
+    if (m_placeholder == text) {
+        return;
+    }
+    m_placeholder = text;
+    if (textLength() == 0) {
+        viewport()->update();
+    }
+}
+
+void ScannedTextArea::setReadOnly(bool readOnly) {
+    if (m_readOnly == readOnly) {
+        return;
+    }
+    m_readOnly = readOnly;
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+    viewport()->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
+    restartBlink();
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.readOnly = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+// --- Caret and selection -------------------------------------------------------------------------
+
+qsizetype ScannedTextArea::cursorPosition() const {
+    if (!m_controller) {
+        return 0;
+    }
+    const TextSelection selection = m_controller->selection();
+    return selection.isValid() ? selection.extent : qMin(m_caret, m_controller->length());
+}
+
+qsizetype ScannedTextArea::anchorPosition() const {
+    if (!m_controller) {
+        return 0;
+    }
+    const TextSelection selection = m_controller->selection();
+    return selection.isValid() ? selection.base : cursorPosition();
+}
+
+bool ScannedTextArea::hasSelectedText() const {
+    return anchorPosition() != cursorPosition();
+}
+
+QString ScannedTextArea::selectedText() const {
+    const qsizetype a = anchorPosition();
+    const qsizetype c = cursorPosition();
+    return a == c ? QString() : text().mid(qMin(a, c), qAbs(a - c));
+}
+
+void ScannedTextArea::setCursorPosition(qsizetype position, bool keepAnchor) {
+    moveTo(bound(0, position, textLength()), keepAnchor);
+}
+
+void ScannedTextArea::select(qsizetype anchor, qsizetype position) {
+    if (!m_controller) {
+        return;
+    }
+    const qsizetype length = textLength();
+    anchor = bound(0, anchor, length);
+    position = bound(0, position, length);
+    m_caret = position;
+    m_undo.closeStep();
+    m_controller->setSelection(TextSelection{anchor, position});
+    selectionMaybeChanged();
+}
+
+void ScannedTextArea::moveTo(qsizetype position, bool keepAnchor) {
+    select(keepAnchor ? anchorPosition() : position, position);
+}
+
+void ScannedTextArea::selectAll() {
+    select(0, textLength());
+}
+
+// --- Editing -------------------------------------------------------------------------------------
+
+void ScannedTextArea::replaceRange(qsizetype start, qsizetype end, const QString& text) {
+    const qsizetype length = textLength();
+    start = bound(0, start, length);
+    end = bound(start, end, length);
+    edit(start, end, normalizedLineEnds(text), TextUndoStack::Kind::Other);
+}
+
+void ScannedTextArea::edit(qsizetype start, qsizetype end, const QString& text, TextUndoStack::Kind kind) {
+    if (!m_controller || m_readOnly) {
+        return;
+    }
+    PendingEdit pending;
+    pending.start = start;
+    pending.inserted = text;
+    pending.kind = kind;
+    pending.selectionBefore = TextSelection{anchorPosition(), cursorPosition()};
+    if (end > start) {
+        // Scoped: a copy of the text still held during replace() would make the controller copy it.
+        const QString current = m_controller->text();
+        pending.removed = current.mid(start, end - start);
+    }
+    if (pending.removed.isEmpty() && pending.inserted.isEmpty()) {
+        return;
+    }
+    m_desiredX = -1;
+    m_pendingEdit = std::move(pending);
+    m_controller->replace(start, end, text, TextSelection::collapsed(start + text.size()));
+    m_pendingEdit.reset();
+}
+
+void ScannedTextArea::insertTyped(const QString& typed) {
+    const qsizetype a = anchorPosition();
+    const qsizetype c = cursorPosition();
+    edit(qMin(a, c), qMax(a, c), typed, a == c ? TextUndoStack::Kind::Typing : TextUndoStack::Kind::Other);
+}
+
+void ScannedTextArea::deleteSelectedText() {
+    const qsizetype a = anchorPosition();
+    const qsizetype c = cursorPosition();
+    if (a != c) {
+        edit(qMin(a, c), qMax(a, c), QString(), TextUndoStack::Kind::Other);
+    }
+}
+
+void ScannedTextArea::copy() {
+    if (hasSelectedText()) {
+        QGuiApplication::clipboard()->setText(selectedText());
+    }
+}
+
+void ScannedTextArea::cut() {
+    if (m_readOnly || !hasSelectedText()) {
+        return;
+    }
+    copy();
+    deleteSelectedText();
+}
+
+void ScannedTextArea::paste() {
+    if (m_readOnly) {
+        return;
+    }
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText()) {
+        return;
+    }
+    const QString pasted = normalizedLineEnds(data->text());
+    if (pasted.isEmpty()) {
+        return;
+    }
+    const qsizetype a = anchorPosition();
+    const qsizetype c = cursorPosition();
+    edit(qMin(a, c), qMax(a, c), pasted, TextUndoStack::Kind::Other);
+}
+
+void ScannedTextArea::undo() {
+    if (m_readOnly) {
+        return;
+    }
+    if (const auto step = m_undo.takeUndo()) {
+        applyHistory(*step, true);
+    }
+}
+
+void ScannedTextArea::redo() {
+    if (m_readOnly) {
+        return;
+    }
+    if (const auto step = m_undo.takeRedo()) {
+        applyHistory(*step, false);
+    }
+}
+
+void ScannedTextArea::applyHistory(const TextUndoStack::Step& step, bool undoing) {
+    if (!m_controller) {
+        return;
+    }
+    const QString& now = undoing ? step.inserted : step.removed;
+    const QString& then = undoing ? step.removed : step.inserted;
+    bool matches = false;
+    {
+        const QString current = m_controller->text();
+        matches = step.position + now.size() <= current.size() &&
+                  QStringView(current).sliced(step.position, now.size()) == now;
+    }
+    if (!matches) {
+        // The text is not what the step left behind; applying it would damage it.
+        m_undo.clear();
+        Q_EMIT undoAvailable(false);
+        Q_EMIT redoAvailable(false);
+        return;
+    }
+    PendingEdit pending;
+    pending.start = step.position;
+    pending.removed = now;
+    pending.inserted = then;
+    pending.selectionBefore = TextSelection{anchorPosition(), cursorPosition()};
+    pending.fromHistory = true;
+    m_desiredX = -1;
+    m_pendingEdit = std::move(pending);
+    const TextSelection after = undoing && step.selectionBefore.isValid() && then.isEmpty()
+                                    ? step.selectionBefore
+                                    : TextSelection::collapsed(step.position + then.size());
+    m_controller->replace(step.position, step.position + now.size(), then, after);
+    m_pendingEdit.reset();
+}
+
+void ScannedTextArea::onControllerChanged(const TextChange& change) {
+    std::optional<PendingEdit> edit = std::exchange(m_pendingEdit, std::nullopt);
+    const bool textChanged = change.removed > 0 || change.inserted > 0;
+    const bool couldUndo = m_undo.canUndo();
+    const bool couldRedo = m_undo.canRedo();
+    if (textChanged) {
+        const qsizetype length = textLength();
+        const bool visible = isVisible();
+        const qsizetype viewTop = m_index.line(visibleLines().first).start;
+        {
+            const QString current = text();
+            m_index.applyChange(current, change);
+            m_cache.applyChange(change);
+            if (edit) {
+                if (!edit->fromHistory) {
+                    m_undo.record(TextUndoStack::Step{edit->start, edit->removed, edit->inserted,
+                                                      edit->selectionBefore, edit->kind});
+                }
+            } else {
+                m_undo.externalChange(change, length - change.inserted + change.removed);
+                if (!m_controller->selection().isValid()) {
+                    // The pen's text cleared the selection: the caret waits at the end.
+                    m_caret = length;
+                }
+            }
+            const qsizetype delta = change.inserted - change.removed;
+            if (change.start < m_anchorPos) {
+                m_anchorPos =
+                    change.start + change.removed <= m_anchorPos ? m_anchorPos + delta : change.start;
+            }
+            if (visible) {
+                m_index.relayoutAfterChange(current, int(qMax<qsizetype>(32, 2 * visibleLineCount())),
+                                            cacheSink());
+            }
+            notifyAccessibleChange(change, edit ? &*edit : nullptr, current);
+        }
+        const TextLineIndex::Damage damage = m_index.takeDamage();
+        if (visible) {
+            // When everything that changed is at or below the top of the view, what stays
+            // moves as a whole and can be scrolled instead of drawn again.
+            const bool blit = change.start >= viewTop && (damage.isEmpty() || damage.from >= viewTop);
+            layoutViewport(blit);
+            repaintDamage(damage);
+        }
+    }
+    selectionMaybeChanged();
+    if (edit) {
+        ensureVisible(cursorPosition());
+    }
+    if (m_undo.canUndo() != couldUndo) {
+        Q_EMIT undoAvailable(m_undo.canUndo());
+    }
+    if (m_undo.canRedo() != couldRedo) {
+        Q_EMIT redoAvailable(m_undo.canRedo());
+    }
+    if (edit) {
+        Q_EMIT userEdited(change);
+    }
+}
+
+void ScannedTextArea::notifyAccessibleChange(const TextChange& change, const PendingEdit* edit,
+                                             const QString& current) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    const QString inserted = current.mid(change.start, change.inserted);
+    // The controller has already dropped removed text it was told to replace from outside: like
+    // Qt's own text fields, report its length with spaces.
+    const QString removed = edit ? edit->removed : QString(change.removed, u' ');
+    const int position = int(change.start);
+    if (change.removed == 0) {
+        QAccessibleTextInsertEvent event(this, position, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (change.inserted == 0) {
+        QAccessibleTextRemoveEvent event(this, position, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, position, removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ScannedTextArea::selectionMaybeChanged() {
+    if (!m_controller) {
+        return;
+    }
+    const TextSelection selection = m_controller->selection();
+    if (selection.isValid()) {
+        m_caret = selection.extent;
+    }
+    const qsizetype caret = cursorPosition();
+    const bool selectionChanged = selection != m_shownSelection;
+    if (!selectionChanged && caret == m_shownCaret) {
+        return;
+    }
+    const qsizetype length = textLength();
+    auto clampPos = [length](qsizetype p) { return bound(0, p, length); };
+    if (isVisible()) {
+        repaintPositions(clampPos(m_shownCaret), clampPos(m_shownCaret));
+        repaintPositions(caret, caret);
+        if (selectionChanged) {
+            for (const TextSelection& s : {m_shownSelection, selection}) {
+                if (s.isValid() && !s.isCollapsed()) {
+                    repaintPositions(clampPos(s.start()), clampPos(s.end()));
+                }
+            }
+        }
+    }
+    const TextSelection before = m_shownSelection;
+    m_shownSelection = selection;
+    m_shownCaret = caret;
+    restartBlink();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent cursorEvent(this, int(caret));
+        QAccessible::updateAccessibility(&cursorEvent);
+        if (selectionChanged && ((before.isValid() && !before.isCollapsed()) ||
+                                 (selection.isValid() && !selection.isCollapsed()))) {
+            const bool has = selection.isValid() && !selection.isCollapsed();
+            QAccessibleTextSelectionEvent selectionEvent(this, has ? int(selection.start()) : -1,
+                                                         has ? int(selection.end()) : -1);
+            QAccessible::updateAccessibility(&selectionEvent);
+        }
+    }
+    if (hasFocus()) {
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    }
+}
+
+// --- Layout and scrolling ------------------------------------------------------------------------
+
+TextLineIndex::LineSink ScannedTextArea::cacheSink() {
+    return [this](qsizetype start, LineBreaker::Line& line) { m_cache.store(start, line); };
+}
+
+void ScannedTextArea::ensureGeometry() {
+    const QFontMetricsF metrics(font());
+    m_lineHeight = qMax(1, qCeil(metrics.lineSpacing()));
+    m_ascent = metrics.ascent();
+    m_cursorWidth = qMax(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+    // Room for the scroll bar is kept even while it is hidden, so that its coming
+    // and going never changes where lines break.
+    const bool transient = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, verticalScrollBar());
+    const int bar = transient ? 0 : verticalScrollBar()->sizeHint().width();
+    const qreal width = qMax(8, contentsRect().width() - bar - 2 * kMargin - m_cursorWidth);
+    const bool fontChanged = !m_fontSet || m_layoutFont != font();
+    if (!fontChanged && width == m_wrapWidth) {
+        return;
+    }
+    if (fontChanged || m_wrapWidth <= 0) {
+        m_breaker.setCharsPerLineHint(qMax<qsizetype>(8, qsizetype(width / metrics.averageCharWidth())));
+    } else {
+        m_breaker.setCharsPerLineHint(qsizetype(m_breaker.charsPerLineHint() * width / m_wrapWidth));
+    }
+    m_layoutFont = font();
+    m_fontSet = true;
+    m_breaker.setFont(font());
+    m_breaker.setWidth(width);
+    m_wrapWidth = width;
+    m_cache.clear();
+    m_index.reset(text());
+    m_index.takeDamage();
+    viewport()->update();
+}
+
+qsizetype ScannedTextArea::visibleLineCount() const {
+    return qMax(1, viewport()->height() / qMax(1, m_lineHeight) + 1);
+}
+
+std::pair<qsizetype, qsizetype> ScannedTextArea::visibleLines() const {
+    const qsizetype count = m_index.lineCount();
+    const int scroll = verticalScrollBar()->value();
+    const qsizetype first = bound(0, (scroll - kMargin) / m_lineHeight, count - 1);
+    const qsizetype last = bound(first, (scroll + viewport()->height() - kMargin) / m_lineHeight, count - 1);
+    return {first, last};
+}
+
+int ScannedTextArea::lineTop(qsizetype line) const {
+    return int(qMin<qint64>(INT_MAX / 2, kMargin + qint64(line) * m_lineHeight));
+}
+
+void ScannedTextArea::updateScrollRange() {
+    QScrollBar* bar = verticalScrollBar();
+    const qint64 height = qint64(m_index.lineCount()) * m_lineHeight + 2 * kMargin;
+    const int maximum = int(std::clamp<qint64>(0, height - viewport()->height(), INT_MAX / 2));
+    ++m_programmaticScroll;
+    m_blitScroll = false;
+    bar->setRange(0, maximum);
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(m_lineHeight);
+    --m_programmaticScroll;
+}
+
+void ScannedTextArea::restoreScrollTarget(bool blit) {
+    QScrollBar* bar = verticalScrollBar();
+    int target = bar->maximum();
+    if (!m_following) {
+        const qsizetype line = m_index.lineForPosition(qMin(m_anchorPos, textLength()));
+        target = qBound(0, lineTop(line) + m_anchorDy, bar->maximum());
+    }
+    if (target != bar->value()) {
+        ++m_programmaticScroll;
+        m_blitScroll = blit && m_following;
+        bar->setValue(target);
+        --m_programmaticScroll;
+    }
+    if (m_following) {
+        rememberAnchor();
+    } else if (bar->value() >= bar->maximum()) {
+        // The end is in view again (the text shrank or was cleared): follow it.
+        setFollowing(true);
+        rememberAnchor();
+    }
+}
+
+void ScannedTextArea::rememberAnchor() {
+    const int scroll = verticalScrollBar()->value();
+    const qsizetype line = bound(0, (scroll - kMargin) / m_lineHeight, m_index.lineCount() - 1);
+    m_anchorPos = m_index.line(line).start;
+    m_anchorDy = scroll - lineTop(line);
+}
+
+void ScannedTextArea::setFollowing(bool following) {
+    if (m_following == following) {
+        return;
+    }
+    m_following = following;
+    Q_EMIT followingEndChanged(following);
+}
+
+void ScannedTextArea::layoutViewport(bool blit) {
+    if (!m_controller) {
+        return;
+    }
+    ensureGeometry();
+    bool realized = false;
+    for (int pass = 0; pass < 4; ++pass) {
+        updateScrollRange();
+        restoreScrollTarget(blit && pass == 0);
+        const auto [first, last] = visibleLines();
+        m_index.realize(text(), first, last, cacheSink());
+        if (m_index.takeDamage().isEmpty()) {
+            break;
+        }
+        realized = true;
+    }
+    if (realized) {
+        updateScrollRange();
+        restoreScrollTarget(false);
+        viewport()->update();
+    }
+    scheduleBackgroundLayout();
+}
+
+void ScannedTextArea::scheduleBackgroundLayout() {
+    if (isVisible() && m_index.hasPendingWork() && !m_layoutTimer.isActive()) {
+        m_layoutTimer.start(0, this);
+    }
+}
+
+bool ScannedTextArea::isLayoutPending() const {
+    return m_index.hasPendingWork();
+}
+
+void ScannedTextArea::finishLayout() {
+    ensureGeometry();
+    while (m_index.layoutStep(text(), QDeadlineTimer(QDeadlineTimer::Forever), {})) {
+    }
+    m_layoutTimer.stop();
+    if (!m_index.takeDamage().isEmpty()) {
+        layoutViewport();
+        viewport()->update();
+    }
+}
+
+void ScannedTextArea::repaintDamage(const TextLineIndex::Damage& damage) {
+    if (damage.isEmpty()) {
+        return;
+    }
+    const qsizetype length = textLength();
+    const qsizetype first = m_index.lineForPosition(qMin(damage.from, length));
+    const int scroll = verticalScrollBar()->value();
+    const int top = lineTop(first) - scroll;
+    int bottom = viewport()->height();
+    if (!damage.moved) {
+        const qsizetype last = m_index.lineForPosition(qMin(damage.to, length));
+        bottom = qMin(bottom, lineTop(last) + m_lineHeight - scroll);
+    }
+    const QRect rect = QRect(0, top, viewport()->width(), bottom - top).intersected(viewport()->rect());
+    if (!rect.isEmpty()) {
+        viewport()->update(rect);
+    }
+}
+
+void ScannedTextArea::repaintPositions(qsizetype from, qsizetype to) {
+    const qsizetype first = m_index.lineForPosition(qMin(from, to));
+    const qsizetype last = m_index.lineForPosition(qMax(from, to));
+    const int scroll = verticalScrollBar()->value();
+    const int top = lineTop(first) - scroll;
+    const int bottom = lineTop(last) + m_lineHeight - scroll;
+    const QRect rect = QRect(0, top, viewport()->width(), bottom - top).intersected(viewport()->rect());
+    if (!rect.isEmpty()) {
+        viewport()->update(rect);
+    }
+}
+
+void ScannedTextArea::scrollContentsBy(int dx, int dy) {
+    if (m_programmaticScroll == 0) {
+        // The user scrolled: the text now at the top stays there, and following depends on the end being in
+        // view.
+        rememberAnchor();
+        setFollowing(verticalScrollBar()->value() >= verticalScrollBar()->maximum());
+        viewport()->scroll(dx, dy);
+        layoutViewport();
+        return;
+    }
+    if (m_blitScroll) {
+        viewport()->scroll(dx, dy);
+    } else {
+        viewport()->update();
+    }
+}
+
+void ScannedTextArea::scrollToEnd() {
+    setFollowing(true);
+    layoutViewport();
+}
+
+void ScannedTextArea::ensureVisible(qsizetype position) {
+    if (!isVisible()) {
+        return;
+    }
+    ensureGeometry();
+    const qsizetype line = m_index.lineForPosition(bound(0, position, textLength()));
+    QScrollBar* bar = verticalScrollBar();
+    const int top = lineTop(line);
+    const int scroll = bar->value();
+    const int height = viewport()->height();
+    int target = scroll;
+    if (top - kMargin < scroll) {
+        target = line == 0 ? 0 : top - kMargin;
+    } else if (top + m_lineHeight + kMargin > scroll + height) {
+        target = top + m_lineHeight + kMargin - height;
+    }
+    if (target != scroll) {
+        bar->setValue(target); // as if the user scrolled there
+    }
+    if (bar->value() >= bar->maximum()) {
+        setFollowing(true);
+    }
+}
+
+QTextLayout* ScannedTextArea::layoutFor(const TextLineIndex::LineInfo& line) const {
+    return m_cache.layout(text(), line);
+}
+
+qsizetype ScannedTextArea::lineCount() const {
+    return m_index.lineCount();
+}
+
+std::pair<qsizetype, qsizetype> ScannedTextArea::lineRange(qsizetype line) const {
+    const TextLineIndex::LineInfo info = m_index.line(line);
+    return {info.start, info.length};
+}
+
+qsizetype ScannedTextArea::lineForPosition(qsizetype position) const {
+    return m_index.lineForPosition(bound(0, position, textLength()));
+}
+
+qreal ScannedTextArea::lineNaturalWidth(qsizetype line) const {
+    return layoutFor(m_index.line(line))->lineAt(0).naturalTextWidth();
+}
+
+// --- Painting ------------------------------------------------------------------------------------
+
+bool ScannedTextArea::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isEditingShortcut(key)) {
+            key->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Paint:
+        // The frame of a text field: the style draws focus on it (and a style sheet its border).
+        if (frameShape() != QFrame::NoFrame) {
+            QPainter painter(this);
+            QStyleOptionFrame option;
+            initStyleOption(&option);
+            option.rect = rect();
+            if (hasFocus()) {
+                option.state |= QStyle::State_HasFocus;
+            }
+            if (m_readOnly) {
+                option.state |= QStyle::State_ReadOnly;
+            }
+            style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void ScannedTextArea::paintEvent(QPaintEvent* event) {
+    if (!m_controller) {
+        return;
+    }
+    ensureGeometry();
+    const QString current = text();
+    const int scroll = verticalScrollBar()->value();
+    const QRect area = event->rect();
+    const qsizetype count = m_index.lineCount();
+    const qsizetype first = bound(0, (area.top() + scroll - kMargin) / m_lineHeight, count - 1);
+    const qsizetype last = bound(first, (area.bottom() + scroll - kMargin) / m_lineHeight, count - 1);
+    // Lines on screen are laid out before they are drawn (normally done already).
+    m_index.realize(current, first, last, cacheSink());
+    if (!m_index.takeDamage().isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this] { layoutViewport(); }, Qt::QueuedConnection);
+    }
+
+    QPainter painter(viewport());
+    if (current.isEmpty() && m_preedit.isEmpty() && !m_placeholder.isEmpty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        const QRect box = viewport()->rect().adjusted(kMargin, kMargin - scroll, -kMargin, 0);
+        painter.drawText(box,
+                         int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignTop)) |
+                             Qt::TextWordWrap,
+                         m_placeholder);
+    }
+    const TextSelection selection = m_controller->selection();
+    const qsizetype caret = cursorPosition();
+    for (qsizetype line = first; line <= qMin(last, m_index.lineCount() - 1); ++line) {
+        drawLine(painter, line, current, selection, caret, scroll);
+    }
+}
+
+void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QString& current,
+                               const TextSelection& selection, qsizetype caret, int scroll) {
+    const TextLineIndex::LineInfo info = m_index.line(lineNumber);
+    const bool caretHere = m_index.lineForPosition(caret) == lineNumber;
+    std::unique_ptr<QTextLayout> composing;
+    QTextLayout* layout = nullptr;
+    if (caretHere && !m_preedit.isEmpty()) {
+        // The composition is shown inside the caret's line, which grows for it.
+        composing = m_breaker.exactLayout(current, info.start, info.length, info.direction);
+        QList<QTextLayout::FormatRange> formats;
+        for (const QInputMethodEvent::Attribute& a : m_preeditAttributes) {
+            if (a.type == QInputMethodEvent::TextFormat) {
+                const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+                if (format.isValid()) {
+                    formats.append({int(caret - info.start) + a.start, a.length, format});
+                }
+            }
+        }
+        composing->setPreeditArea(int(caret - info.start), m_preedit);
+        composing->setFormats(formats);
+        composing->beginLayout();
+        QTextLine line = composing->createLine();
+        line.setLineWidth(m_wrapWidth);
+        composing->endLayout();
+        layout = composing.get();
+    } else {
+        layout = layoutFor(info);
+    }
+    const QTextLine line = layout->lineAt(0);
+    const qreal top = lineTop(lineNumber) - scroll;
+    const QPointF origin(kMargin, top + m_ascent - line.ascent());
+
+    QList<QTextLayout::FormatRange> selections;
+    const QPalette& pal = palette();
+    if (selection.isValid() && !selection.isCollapsed() && m_preedit.isEmpty()) {
+        QTextCharFormat format;
+        format.setBackground(pal.brush(QPalette::Highlight));
+        format.setForeground(pal.brush(QPalette::HighlightedText));
+        const qsizetype from = qMax(selection.start(), info.start);
+        const qsizetype to = qMin(selection.end(), info.start + info.length);
+        if (from < to) {
+            selections.append({int(from - info.start), int(to - from), format});
+        }
+        if (info.lastInParagraph && selection.start() <= info.paragraphEnd &&
+            selection.end() > info.paragraphEnd) {
+            // The selected line break, shown as a selected space after the line.
+            const qreal width = QFontMetricsF(font()).horizontalAdvance(u' ');
+            const qreal x = line.cursorToX(int(info.length));
+            const qreal left = info.direction == Qt::RightToLeft ? x - width : x;
+            painter.fillRect(QRectF(origin.x() + left, top, width, m_lineHeight),
+                             pal.brush(QPalette::Highlight));
+        }
+    }
+    painter.setPen(pal.color(QPalette::Text));
+    layout->draw(&painter, origin, selections);
+    if (caretHere && hasFocus() && !m_readOnly && m_caretOn) {
+        int position = int(caret - info.start);
+        if (!m_preedit.isEmpty()) {
+            if (!m_preeditCursorVisible) {
+                return;
+            }
+            position += m_preeditCursor;
+        }
+        painter.setPen(pal.color(QPalette::Text));
+        layout->drawCursor(&painter, origin, position, m_cursorWidth);
+    }
+}
+
+void ScannedTextArea::restartBlink() {
+    m_caretOn = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && !m_readOnly && flash >= 2) {
+        m_blinkTimer.start(flash / 2, this);
+    } else {
+        m_blinkTimer.stop();
+    }
+}
+
+void ScannedTextArea::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_blinkTimer.timerId()) {
+        m_caretOn = !m_caretOn;
+        const qsizetype caret = cursorPosition();
+        repaintPositions(caret, caret);
+        return;
+    }
+    if (event->timerId() == m_tripleClickTimer.timerId()) {
+        m_tripleClickTimer.stop();
+        return;
+    }
+    if (event->timerId() == m_layoutTimer.timerId()) {
+        if (!isVisible() || !m_controller) {
+            m_layoutTimer.stop();
+            return;
+        }
+        if (!m_index.layoutStep(text(), QDeadlineTimer(kSliceMs), {})) {
+            m_layoutTimer.stop();
+        }
+        const TextLineIndex::Damage damage = m_index.takeDamage();
+        if (!damage.isEmpty()) {
+            layoutViewport();
+            repaintDamage(damage);
+        }
+        return;
+    }
+    QAbstractScrollArea::timerEvent(event);
+}
+
+// --- Events --------------------------------------------------------------------------------------
+
+void ScannedTextArea::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (isVisible()) {
+        layoutViewport();
+    }
+}
+
+void ScannedTextArea::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    layoutViewport();
+}
+
+void ScannedTextArea::hideEvent(QHideEvent* event) {
+    m_layoutTimer.stop();
+    QAbstractScrollArea::hideEvent(event);
+}
+
+void ScannedTextArea::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        if (isVisible()) {
+            layoutViewport();
+        }
+        viewport()->update();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+        viewport()->update();
+        break;
+    default:
+        break;
+    }
+}
+
+void ScannedTextArea::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    restartBlink();
+    const qsizetype caret = cursorPosition();
+    repaintPositions(caret, caret);
+    update();
+}
+
+void ScannedTextArea::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    m_blinkTimer.stop();
+    m_dragging = false;
+    const qsizetype caret = cursorPosition();
+    repaintPositions(caret, caret);
+    update();
+}
+
+bool ScannedTextArea::isEditingShortcut(QKeyEvent* event) const {
+    static constexpr std::array kEditing{QKeySequence::Copy,
+                                         QKeySequence::Cut,
+                                         QKeySequence::Paste,
+                                         QKeySequence::Undo,
+                                         QKeySequence::Redo,
+                                         QKeySequence::SelectAll,
+                                         QKeySequence::Delete,
+                                         QKeySequence::DeleteStartOfWord,
+                                         QKeySequence::DeleteEndOfWord,
+                                         QKeySequence::InsertParagraphSeparator,
+                                         QKeySequence::InsertLineSeparator,
+                                         QKeySequence::Backspace};
+    for (QKeySequence::StandardKey key : kEditing) {
+        if (event->matches(key)) {
+            return true;
+        }
+    }
+    for (const Navigation& navigation : kNavigation) {
+        if (event->matches(navigation.key)) {
+            return true;
+        }
+    }
+    if ((event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) || isCtrlY(event)) {
+        return true;
+    }
+    return !m_readOnly && isAcceptableInput(event);
+}
+
+void ScannedTextArea::keyPressEvent(QKeyEvent* event) {
+    if (!m_controller) {
+        event->ignore();
+        return;
+    }
+    if (handleNavigation(event)) {
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (m_readOnly) {
+        event->ignore();
+        return;
+    } else if (event->matches(QKeySequence::Undo)) {
+        undo();
+    } else if (event->matches(QKeySequence::Redo) || isCtrlY(event)) {
+        redo();
+    } else if (event->matches(QKeySequence::Cut)) {
+        cut();
+    } else if (event->matches(QKeySequence::Paste)) {
+        paste();
+    } else if (event->matches(QKeySequence::Delete)) {
+        if (hasSelectedText()) {
+            deleteSelectedText();
+        } else {
+            const qsizetype caret = cursorPosition();
+            const qsizetype next = nextCursorPosition(caret, false);
+            if (next > caret) {
+                edit(caret, next, QString(), TextUndoStack::Kind::DeleteForward);
+            }
+        }
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        if (hasSelectedText()) {
+            deleteSelectedText();
+        } else {
+            const qsizetype caret = cursorPosition();
+            edit(previousCursorPosition(caret, true), caret, QString(), TextUndoStack::Kind::Other);
+        }
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        if (hasSelectedText()) {
+            deleteSelectedText();
+        } else {
+            const qsizetype caret = cursorPosition();
+            edit(caret, nextCursorPosition(caret, true), QString(), TextUndoStack::Kind::Other);
+        }
+    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        if (hasSelectedText()) {
+            deleteSelectedText();
+        } else {
+            // One code point back, so that a mark typed last can be taken back alone.
+            const qsizetype caret = cursorPosition();
+            const qsizetype previous = previousCodePoint(caret);
+            if (previous < caret) {
+                edit(previous, caret, QString(), TextUndoStack::Kind::Backspace);
+            }
+        }
+    } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
+               event->matches(QKeySequence::InsertLineSeparator)) {
+        insertTyped(QStringLiteral("\n"));
+    } else if (isAcceptableInput(event)) {
+        insertTyped(event->text());
+    } else {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool ScannedTextArea::handleNavigation(QKeyEvent* event) {
+    const Navigation* found = nullptr;
+    for (const Navigation& navigation : kNavigation) {
+        if (event->matches(navigation.key)) {
+            found = &navigation;
+            break;
+        }
+    }
+    if (!found) {
+        return false;
+    }
+    const qsizetype caret = cursorPosition();
+    const qsizetype anchor = anchorPosition();
+    const qsizetype length = textLength();
+    const bool rightToLeft = m_index.directionAt(caret) == Qt::RightToLeft;
+    Move move = found->move;
+    if (rightToLeft) {
+        // Arrow keys move on screen: in a right-to-left paragraph, Right goes back in the text.
+        switch (move) {
+        case Move::NextChar:
+            move = Move::PreviousChar;
+            break;
+        case Move::PreviousChar:
+            move = Move::NextChar;
+            break;
+        case Move::NextWord:
+            move = Move::PreviousWord;
+            break;
+        case Move::PreviousWord:
+            move = Move::NextWord;
+            break;
+        default:
+            break;
+        }
+    }
+    const bool vertical = move == Move::NextLine || move == Move::PreviousLine || move == Move::NextPage ||
+                          move == Move::PreviousPage;
+    if (!vertical) {
+        m_desiredX = -1;
+    }
+    qsizetype target = caret;
+    switch (move) {
+    case Move::NextChar:
+        target = !found->select && anchor != caret ? qMax(anchor, caret) : nextCursorPosition(caret, false);
+        break;
+    case Move::PreviousChar:
+        target =
+            !found->select && anchor != caret ? qMin(anchor, caret) : previousCursorPosition(caret, false);
+        break;
+    case Move::NextWord:
+        target = nextCursorPosition(caret, true);
+        break;
+    case Move::PreviousWord:
+        target = previousCursorPosition(caret, true);
+        break;
+    case Move::LineStart:
+        target = m_index.line(m_index.lineForPosition(caret)).start;
+        break;
+    case Move::LineEnd:
+        target = lineEndForCaret(m_index.line(m_index.lineForPosition(caret)));
+        break;
+    case Move::BlockStart:
+        target = m_index.paragraphBounds(caret).first;
+        break;
+    case Move::BlockEnd:
+        target = m_index.paragraphBounds(caret).second;
+        break;
+    case Move::DocumentStart:
+        target = 0;
+        break;
+    case Move::DocumentEnd:
+        target = length;
+        break;
+    case Move::NextLine:
+        target = verticalMove(caret, 1);
+        break;
+    case Move::PreviousLine:
+        target = verticalMove(caret, -1);
+        break;
+    case Move::NextPage:
+    case Move::PreviousPage: {
+        const qsizetype lines = qMax<qsizetype>(1, viewport()->height() / m_lineHeight - 1);
+        const qsizetype step = move == Move::NextPage ? lines : -lines;
+        target = verticalMove(caret, step);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + int(step) * m_lineHeight);
+        break;
+    }
+    }
+    const qreal desired = m_desiredX;
+    moveTo(bound(0, target, length), found->select);
+    m_desiredX = desired;
+    ensureVisible(cursorPosition());
+    return true;
+}
+
+qsizetype ScannedTextArea::lineEndForCaret(const TextLineIndex::LineInfo& line) const {
+    const qsizetype end = line.start + line.length;
+    if (line.lastInParagraph || line.length == 0) {
+        return end;
+    }
+    // Before the space the line broke at, so that the caret stays on this line.
+    const QString current = text();
+    return current.at(end - 1).isSpace() ? end - 1 : end;
+}
+
+qreal ScannedTextArea::caretX(qsizetype position) const {
+    const TextLineIndex::LineInfo info = m_index.line(m_index.lineForPosition(position));
+    return layoutFor(info)->lineAt(0).cursorToX(int(position - info.start));
+}
+
+qsizetype ScannedTextArea::verticalMove(qsizetype position, qsizetype lines) {
+    if (m_desiredX < 0) {
+        m_desiredX = caretX(position);
+    }
+    const qsizetype target = m_index.lineForPosition(position) + lines;
+    if (target < 0) {
+        return 0;
+    }
+    if (target >= m_index.lineCount()) {
+        return textLength();
+    }
+    m_index.realize(text(), target, target, cacheSink());
+    if (!m_index.takeDamage().isEmpty()) {
+        layoutViewport();
+    }
+    const TextLineIndex::LineInfo info = m_index.line(target);
+    QTextLayout* layout = layoutFor(info);
+    int relative = layout->lineAt(0).xToCursor(m_desiredX);
+    if (relative >= info.length && !info.lastInParagraph && info.length > 0) {
+        relative = layout->previousCursorPosition(int(info.length));
+    }
+    return info.start + bound(0, relative, info.length);
+}
+
+qsizetype ScannedTextArea::previousCodePoint(qsizetype position) const {
+    if (position <= 0) {
+        return 0;
+    }
+    const QString current = text();
+    if (position >= 2 && current.at(position - 1).isLowSurrogate() &&
+        current.at(position - 2).isHighSurrogate()) {
+        return position - 2;
+    }
+    return position - 1;
+}
+
+qsizetype ScannedTextArea::nextCursorPosition(qsizetype position, bool words) const {
+    const qsizetype length = textLength();
+    if (position >= length) {
+        return length;
+    }
+    const auto [start, end] = m_index.paragraphBounds(position);
+    if (position >= end) {
+        // Over the line break into the next paragraph (and, for words, to its first word).
+        return end + 1;
+    }
+    const QString current = text();
+    const qsizetype from = qMax(start, position - 64);
+    qsizetype window = words ? 512 : 128;
+    for (;;) {
+        const qsizetype to = qMin(end, position + window);
+        QTextLayout layout(current.mid(from, to - from));
+        const int next = layout.nextCursorPosition(int(position - from), words ? QTextLayout::SkipWords
+                                                                               : QTextLayout::SkipCharacters);
+        if (from + next < to || to == end) {
+            return from + next;
+        }
+        window *= 4;
+    }
+}
+
+qsizetype ScannedTextArea::previousCursorPosition(qsizetype position, bool words) const {
+    if (position <= 0) {
+        return 0;
+    }
+    const auto [start, end] = m_index.paragraphBounds(position);
+    if (position <= start) {
+        return start - 1; // over the line break into the paragraph before
+    }
+    const QString current = text();
+    const qsizetype to = qMin(end, position + 64);
+    qsizetype window = words ? 512 : 128;
+    for (;;) {
+        const qsizetype from = qMax(start, position - window);
+        QTextLayout layout(current.mid(from, to - from));
+        const int previous = layout.previousCursorPosition(
+            int(position - from), words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+        if (from + previous > from || from == start) {
+            return from + previous;
+        }
+        window *= 4;
+    }
+}
+
+std::pair<qsizetype, qsizetype> ScannedTextArea::wordAt(qsizetype position) const {
+    const auto [start, end] = m_index.paragraphBounds(position);
+    const QString current = text();
+    const qsizetype from = qMax(start, position - 256);
+    const qsizetype to = qMin(end, position + 256);
+    const QString window = current.mid(from, to - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, window);
+    const qsizetype relative = position - from;
+    finder.setPosition(relative);
+    qsizetype wordStart = relative;
+    qsizetype wordEnd = relative;
+    const bool atEndOfWord = finder.isAtBoundary() &&
+                             (finder.boundaryReasons() & QTextBoundaryFinder::EndOfItem) &&
+                             !(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
+    if (atEndOfWord) {
+        // Just after a word: that word.
+        wordStart = qMax<qsizetype>(0, finder.toPreviousBoundary());
+    } else {
+        if (!finder.isAtBoundary()) {
+            wordStart = qMax<qsizetype>(0, finder.toPreviousBoundary());
+        }
+        finder.setPosition(relative);
+        wordEnd = finder.toNextBoundary();
+        if (wordEnd < 0) {
+            wordEnd = window.size();
+        }
+    }
+    return {from + wordStart, from + qMax(wordStart, wordEnd)};
+}
+
+// --- Mouse ---------------------------------------------------------------------------------------
+
+qsizetype ScannedTextArea::positionAt(const QPoint& point) const {
+    const qsizetype count = m_index.lineCount();
+    const int y = point.y() + verticalScrollBar()->value() - kMargin;
+    if (y < 0) {
+        return 0;
+    }
+    const qsizetype lineNumber = y / m_lineHeight;
+    if (lineNumber >= count) {
+        return textLength();
+    }
+    const TextLineIndex::LineInfo info = m_index.line(lineNumber);
+    QTextLayout* layout = layoutFor(info);
+    int relative = layout->lineAt(0).xToCursor(point.x() - kMargin);
+    if (relative >= info.length && !info.lastInParagraph && info.length > 0) {
+        relative = layout->previousCursorPosition(int(info.length));
+    }
+    return info.start + bound(0, relative, info.length);
+}
+
+void ScannedTextArea::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    if (m_tripleClickTimer.isActive() &&
+        (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+        m_tripleClickTimer.stop();
+        const auto [start, end] = m_index.paragraphBounds(positionAt(point));
+        select(start, qMin(end + 1, textLength()));
+        m_dragging = false;
+        return;
+    }
+    m_desiredX = -1;
+    moveTo(positionAt(point), event->modifiers() & Qt::ShiftModifier);
+    m_dragging = true;
+    m_wordDrag = false;
+    event->accept();
+}
+
+void ScannedTextArea::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const qsizetype position = positionAt(point);
+    if (m_wordDrag) {
+        const auto [wordStart, wordEnd] = wordAt(position);
+        if (position < m_dragWord.first) {
+            select(m_dragWord.second, wordStart);
+        } else {
+            select(m_dragWord.first, qMax(wordEnd, m_dragWord.second));
+        }
+    } else {
+        moveTo(position, true);
+    }
+    if (point.y() < 0 || point.y() > viewport()->height()) {
+        ensureVisible(position);
+    }
+}
+
+void ScannedTextArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = false;
+    }
+}
+
+void ScannedTextArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const auto [start, end] = wordAt(positionAt(point));
+    select(start, end);
+    m_dragWord = {start, end};
+    m_wordDrag = true;
+    m_dragging = true;
+    m_tripleClickPoint = point;
+    m_tripleClickTimer.start(QApplication::doubleClickInterval(), this);
+}
+
+// --- Context menu --------------------------------------------------------------------------------
+
+QMenu* ScannedTextArea::createStandardContextMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("qt_edit_menu"));
+    const bool selected = hasSelectedText();
+    auto add = [&](const char* text, QKeySequence::StandardKey key, const char* name, bool enabled,
+                   void (ScannedTextArea::*slot)()) {
+        QAction* action = menu->addAction(QCoreApplication::translate("QWidgetTextControl", text) +
+                                          (key == QKeySequence::UnknownKey ? QString() : accelerator(key)));
+        action->setObjectName(QLatin1String(name));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    add("&Undo", QKeySequence::Undo, "edit-undo", !m_readOnly && m_undo.canUndo(), &ScannedTextArea::undo);
+    add("&Redo", QKeySequence::Redo, "edit-redo", !m_readOnly && m_undo.canRedo(), &ScannedTextArea::redo);
+    menu->addSeparator();
+    add("Cu&t", QKeySequence::Cut, "edit-cut", !m_readOnly && selected, &ScannedTextArea::cut);
+    add("&Copy", QKeySequence::Copy, "edit-copy", selected, &ScannedTextArea::copy);
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    add("&Paste", QKeySequence::Paste, "edit-paste", !m_readOnly && clipboard && clipboard->hasText(),
+        &ScannedTextArea::paste);
+    add("Delete", QKeySequence::UnknownKey, "edit-delete", !m_readOnly && selected,
+        &ScannedTextArea::deleteSelectedText);
+    menu->addSeparator();
+    add("Select All", QKeySequence::SelectAll, "select-all", textLength() > 0, &ScannedTextArea::selectAll);
+    return menu;
+}
+
+void ScannedTextArea::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        at = viewport()->mapToGlobal(cursorRect().bottomLeft());
+    }
+    menu->popup(at);
+}
+
+// --- Input methods -------------------------------------------------------------------------------
+
+void ScannedTextArea::inputMethodEvent(QInputMethodEvent* event) {
+    if (m_readOnly || !m_controller) {
+        event->ignore();
+        return;
+    }
+    const qsizetype anchor = anchorPosition();
+    const qsizetype caret = cursorPosition();
+    qsizetype start = qMin(anchor, caret);
+    qsizetype end = qMax(anchor, caret);
+    const qsizetype length = textLength();
+    if (start == end && (event->replacementStart() != 0 || event->replacementLength() > 0)) {
+        start = bound(0, caret + event->replacementStart(), length);
+        end = bound(start, start + event->replacementLength(), length);
+    }
+    const qsizetype caretLine = m_index.lineForPosition(caret);
+    m_preedit = event->preeditString();
+    m_preeditAttributes = event->attributes();
+    m_preeditCursor = int(m_preedit.size());
+    m_preeditCursorVisible = true;
+    for (const QInputMethodEvent::Attribute& a : m_preeditAttributes) {
+        if (a.type == QInputMethodEvent::Cursor) {
+            m_preeditCursor = a.start;
+            m_preeditCursorVisible = a.length != 0;
+        }
+    }
+    if (!event->commitString().isEmpty() || end > start) {
+        edit(start, end, normalizedLineEnds(event->commitString()), TextUndoStack::Kind::Other);
+    }
+    repaintPositions(m_index.line(caretLine).start, cursorPosition());
+    const qsizetype now = cursorPosition();
+    repaintPositions(now, now);
+    event->accept();
+}
+
+QVariant ScannedTextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
+    const qsizetype caret = cursorPosition();
+    const qsizetype anchor = anchorPosition();
+    // The input method sees the caret's paragraph around the caret, not the whole text.
+    auto window = [&]() -> std::pair<qsizetype, qsizetype> {
+        const auto [start, end] = m_index.paragraphBounds(caret);
+        return {qMax(start, caret - kSurrounding), qMin(end, caret + kSurrounding)};
+    };
+    switch (query) {
+    case Qt::ImEnabled:
+        return isEnabled() && !m_readOnly;
+    case Qt::ImCursorRectangle:
+        return QRectF(cursorRect().translated(viewport()->pos()));
+    case Qt::ImAnchorRectangle:
+        return QRectF(characterRect(anchor).translated(viewport()->pos()));
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return int(caret - window().first);
+    case Qt::ImAnchorPosition: {
+        const auto [from, to] = window();
+        return int(qBound(from, anchor, to) - from);
+    }
+    case Qt::ImSurroundingText: {
+        const auto [from, to] = window();
+        return text().mid(from, to - from);
+    }
+    case Qt::ImCurrentSelection: {
+        const auto [from, to] = window();
+        const qsizetype a = qBound(from, qMin(anchor, caret), to);
+        const qsizetype b = qBound(from, qMax(anchor, caret), to);
+        return text().mid(a, b - a);
+    }
+    case Qt::ImTextBeforeCursor: {
+        const qsizetype from = window().first;
+        return text().mid(from, caret - from);
+    }
+    case Qt::ImTextAfterCursor: {
+        const qsizetype to = window().second;
+        return text().mid(caret, to - caret);
+    }
+    case Qt::ImAbsolutePosition:
+        return caret;
+    case Qt::ImHints:
+        return int(inputMethodHints() | Qt::ImhMultiLine);
+    case Qt::ImReadOnly:
+        return m_readOnly;
+    case Qt::ImEnterKeyType:
+        return Qt::EnterKeyReturn;
+    case Qt::ImMaximumTextLength:
+        return QVariant();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// --- Geometry ------------------------------------------------------------------------------------
+
+QRect ScannedTextArea::characterRect(qsizetype position) const {
+    position = bound(0, position, textLength());
+    const qsizetype lineNumber = m_index.lineForPosition(position);
+    const TextLineIndex::LineInfo info = m_index.line(lineNumber);
+    const QTextLine line = layoutFor(info)->lineAt(0);
+    const qreal x = line.cursorToX(int(position - info.start));
+    qreal width = m_cursorWidth;
+    if (position < info.start + info.length) {
+        width = qMax<qreal>(m_cursorWidth, qAbs(line.cursorToX(int(position - info.start + 1)) - x));
+    }
+    const int top = lineTop(lineNumber) - verticalScrollBar()->value();
+    return QRect(qRound(kMargin + x), top, qCeil(width), m_lineHeight);
+}
+
+QRect ScannedTextArea::cursorRect() const {
+    QRect rect = characterRect(cursorPosition());
+    rect.setWidth(m_cursorWidth);
+    return rect;
+}
+
+QSize ScannedTextArea::sizeHint() const {
+    const int frame = 2 * frameWidth();
+    const int line = qCeil(QFontMetricsF(font()).lineSpacing());
+    return QSize(256 + frame, 10 * line + 2 * kMargin + frame);
+}
+
+QSize ScannedTextArea::minimumSizeHint() const {
+    const int frame = 2 * frameWidth();
+    const int line = qCeil(QFontMetricsF(font()).lineSpacing());
+    return QSize(64 + frame, 3 * line + 2 * kMargin + frame);
+}

@@ -1,0 +1,238 @@
+#pragma once
+
+#include "ui/base/app_export.h"
+#include "ui/provider/text_controller.h"
+#include "ui/widgets/text_area/line_breaker.h"
+#include "ui/widgets/text_area/line_layout_cache.h"
+#include "ui/widgets/text_area/text_line_index.h"
+#include "ui/widgets/text_area/text_undo_stack.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QInputMethodEvent>
+#include <QPointer>
+
+#include <optional>
+
+class QMenu;
+class QTextLayout;
+
+// The home page's editable text area: a plain-text view of the shared
+// TextController that stays fast when the pen has filled one paragraph with a
+// megabyte of text.
+//
+// Lines are laid out one line-sized piece at a time (LineBreaker) and indexed
+// per paragraph (TextLineIndex): an edit or an append lays out again from the
+// line it touches until the lines line up with the old ones, and only the lines
+// on screen are drawn, from a cache of their layouts. Text that is not laid out
+// yet (after a resize, or a paste of a megabyte) has estimated line counts, so
+// the scroll bar is close to right at once; it is laid out in slices of a few
+// milliseconds from the event loop, the scroll position staying on the same
+// text while estimates are corrected, and the lines on screen are always laid
+// out before they are drawn.
+//
+// The controller's selection is the one selection: the widget draws it and
+// writes the user's caret and selection back. When the controller has no
+// selection (the pen appended text), the caret stays usable at the end.
+class APP_EXPORT ScannedTextArea : public QAbstractScrollArea {
+    Q_OBJECT
+    Q_PROPERTY(QString placeholderText READ placeholderText WRITE setPlaceholderText)
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
+public:
+    explicit ScannedTextArea(TextController* controller, QWidget* parent = nullptr);
+    ~ScannedTextArea() override;
+
+    TextController* controller() const { return m_controller; }
+
+    QString placeholderText() const { return m_placeholder; }
+    void setPlaceholderText(const QString& text);
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
+    // Whether the view shows the end of the text and keeps showing it as text is appended.
+    bool isFollowingEnd() const { return m_following; }
+
+    // The caret: the controller's selection extent, or where the widget keeps it when there is no selection.
+    qsizetype cursorPosition() const;
+    // The selection's other end (the caret when nothing is selected).
+    qsizetype anchorPosition() const;
+    bool hasSelectedText() const;
+    QString selectedText() const;
+    // Moves the caret (and with `keepAnchor` extends the selection) as the user would.
+    void setCursorPosition(qsizetype position, bool keepAnchor = false);
+    void select(qsizetype anchor, qsizetype position);
+    // Replaces [start, end) with `text` as a user edit: undoable, reported by userEdited().
+    void replaceRange(qsizetype start, qsizetype end, const QString& text);
+
+    bool isUndoAvailable() const { return m_undo.canUndo(); }
+    bool isRedoAvailable() const { return m_undo.canRedo(); }
+
+    // The standard edit menu (Undo, Redo, Cut, Copy, Paste, Delete, Select All); the caller owns it.
+    QMenu* createStandardContextMenu();
+
+    // Geometry, in viewport coordinates.
+    QRect cursorRect() const;
+    QRect characterRect(qsizetype position) const;
+    qsizetype positionAt(const QPoint& viewportPoint) const;
+    // Scrolls so that the text at `position` is visible.
+    void ensureVisible(qsizetype position);
+
+    // The visual lines, for accessibility and checks. Lines not laid out yet are
+    // estimates until finishLayout() or the background layout gets to them.
+    qsizetype lineCount() const;
+    // Absolute start and length of a visual line (without the paragraph's "\n").
+    std::pair<qsizetype, qsizetype> lineRange(qsizetype line) const;
+    qsizetype lineForPosition(qsizetype position) const;
+    // The drawn width of a visual line, without trailing spaces.
+    qreal lineNaturalWidth(qsizetype line) const;
+    // The width lines wrap to.
+    qreal wrapWidth() const { return m_wrapWidth; }
+    int lineHeight() const { return m_lineHeight; }
+    // Lays out everything still pending, now.
+    void finishLayout();
+    bool isLayoutPending() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+public Q_SLOTS:
+    void copy();
+    void cut();
+    void paste();
+    void undo();
+    void redo();
+    void selectAll();
+    void deleteSelectedText();
+    // Shows the end of the text and follows what is appended.
+    void scrollToEnd();
+
+Q_SIGNALS:
+    // After each change of the text the user made here (typing, deleting,
+    // pasting, undo, an input method, an assistive technology); not for text
+    // appended or set through the controller.
+    void userEdited(const TextChange& change);
+    void followingEndChanged(bool following);
+    void undoAvailable(bool available);
+    void redoAvailable(bool available);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    struct PendingEdit {
+        qsizetype start = 0;
+        QString removed;
+        QString inserted;
+        TextSelection selectionBefore;
+        TextUndoStack::Kind kind = TextUndoStack::Kind::Other;
+        bool fromHistory = false; // an undo or redo: not recorded again
+    };
+
+    QString text() const;
+    qsizetype textLength() const;
+    void onControllerChanged(const TextChange& change);
+    void edit(qsizetype start, qsizetype end, const QString& text, TextUndoStack::Kind kind);
+    void applyHistory(const TextUndoStack::Step& step, bool undoing);
+    void moveTo(qsizetype position, bool keepAnchor);
+    void insertTyped(const QString& text);
+
+    // Layout and scrolling.
+    void ensureGeometry();
+    // Realizes the lines on screen and sets the scroll range and position; `blit` lets a follow
+    // of the end scroll the pixels already drawn instead of drawing everything again.
+    void layoutViewport(bool blit = false);
+    void updateScrollRange();
+    void restoreScrollTarget(bool blit);
+    void rememberAnchor();
+    void setFollowing(bool following);
+    void scheduleBackgroundLayout();
+    void repaintDamage(const TextLineIndex::Damage& damage);
+    void repaintPositions(qsizetype from, qsizetype to);
+    std::pair<qsizetype, qsizetype> visibleLines() const;
+    int lineTop(qsizetype line) const; // document coordinates
+    QTextLayout* layoutFor(const TextLineIndex::LineInfo& line) const;
+    qsizetype visibleLineCount() const;
+    TextLineIndex::LineSink cacheSink();
+
+    // Caret movement.
+    qsizetype nextCursorPosition(qsizetype position, bool words) const;
+    qsizetype previousCursorPosition(qsizetype position, bool words) const;
+    qsizetype previousCodePoint(qsizetype position) const;
+    std::pair<qsizetype, qsizetype> wordAt(qsizetype position) const;
+    qsizetype verticalMove(qsizetype position, qsizetype lines);
+    qsizetype lineEndForCaret(const TextLineIndex::LineInfo& line) const;
+    qreal caretX(qsizetype position) const;
+    bool handleNavigation(QKeyEvent* event);
+    bool isEditingShortcut(QKeyEvent* event) const;
+
+    void drawLine(QPainter& painter, qsizetype lineNumber, const QString& text,
+                  const TextSelection& selection, qsizetype caret, int scroll);
+    void restartBlink();
+    void selectionMaybeChanged();
+    void notifyAccessibleChange(const TextChange& change, const PendingEdit* edit, const QString& text);
+
+    QPointer<TextController> m_controller;
+    LineBreaker m_breaker;
+    mutable TextLineIndex m_index;
+    mutable LineLayoutCache m_cache;
+    TextUndoStack m_undo;
+    std::optional<PendingEdit> m_pendingEdit;
+
+    QString m_placeholder;
+    bool m_readOnly = false;
+
+    // Layout geometry.
+    qreal m_wrapWidth = -1;
+    QFont m_layoutFont;
+    bool m_fontSet = false;
+    int m_lineHeight = 16;
+    qreal m_ascent = 12;
+    int m_cursorWidth = 1;
+
+    // The caret when the controller has no selection.
+    qsizetype m_caret = 0;
+    TextSelection m_shownSelection;
+    qsizetype m_shownCaret = -1;
+    qreal m_desiredX = -1;
+
+    // Scrolling: the text at the top of the view stays there while lines above it change.
+    bool m_following = true;
+    qsizetype m_anchorPos = 0;
+    int m_anchorDy = 0;
+    int m_programmaticScroll = 0; // > 0 while the widget moves the scroll bar itself
+    bool m_blitScroll = true;
+
+    // Input method composition.
+    QString m_preedit;
+    QList<QInputMethodEvent::Attribute> m_preeditAttributes;
+    int m_preeditCursor = 0;
+    bool m_preeditCursorVisible = true;
+
+    // Mouse.
+    bool m_dragging = false;
+    bool m_wordDrag = false;
+    std::pair<qsizetype, qsizetype> m_dragWord{0, 0};
+    QBasicTimer m_tripleClickTimer;
+    QPoint m_tripleClickPoint;
+
+    QBasicTimer m_blinkTimer;
+    bool m_caretOn = true;
+    QBasicTimer m_layoutTimer;
+};
