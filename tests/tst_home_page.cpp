@@ -387,19 +387,29 @@ private Q_SLOTS:
                  QStringLiteral("handle text change [0] , false, true"));
     }
 
-    void placeholderControlsOnlyLogTheirTap() {
+    void withoutVoicesReadingDoesNothing() {
+        // No speech plug-in registered: a computer without voices.
         startWithHomePage();
         HomePage* page = home();
+        QTRY_COMPARE(page->synthesisLanguageName(), QStringLiteral("N/A"));
+        QCOMPARE(page->readVoiceRow()->value(), QStringLiteral("N/A"));
         const int depth = navigator().depth();
+        text().setText(QStringLiteral("Some text"));
         page->readButton()->click();
-        page->speedButton()->click();
-        page->scanLanguageRow()->click();
         page->readVoiceRow()->click();
+        page->scanLanguageRow()->click();
         page->settingsButton()->click();
         settle();
         QCOMPARE(navigator().depth(), depth);
-        for (const char* line : {"click play audio", "show speech speed dialog", "open scan language",
-                                 "open synthesis language: []", "open settings page"}) {
+        QCOMPARE(page->ttsState(), TtsState::stopped);
+        QCOMPARE(log()
+                     .filter(QStringLiteral("=======click play tts:false, isPaused:false, isContinued:false, "
+                                            "isStopped:true, N/A, "))
+                     .size(),
+                 1);
+        QCOMPARE(log().filter(QStringLiteral("play tts: ")).size(), 0);
+        for (const char* line :
+             {"open synthesis language not support", "open scan language", "open settings page"}) {
             QVERIFY2(log().contains(QString::fromUtf8(line)), line);
         }
     }

@@ -3,6 +3,9 @@
 #include "ui/base/clock.h"
 #include "ui/log/log_writer.h"
 
+#include <charconv>
+#include <cmath>
+
 void LoggerUtils::d(const QString& message) {
     QByteArray line = message.toUtf8();
     line.append('\n');
@@ -26,4 +29,17 @@ QString LoggerUtils::excerpt(const QString& text) {
         shown += QChar(0x2026);
     }
     return QStringLiteral("[%1] ").arg(text.size()) + shown;
+}
+
+QString LoggerUtils::doubleText(double value) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(std::begin(buffer), std::end(buffer), value);
+    if (error != std::errc()) {
+        return QString::number(value);
+    }
+    QString text = QString::fromLatin1(buffer, end - buffer);
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
 }

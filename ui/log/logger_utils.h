@@ -17,6 +17,9 @@ public:
     // lines that would otherwise carry a whole text each time: a long text
     // logged on every keystroke would make the log grow without bound.
     static QString excerpt(const QString& text);
+    // A number as log lines write it: the shortest text that reads back as the
+    // same double, with ".0" when it is whole ("0.5", "1.0", "0.65").
+    static QString doubleText(double value);
     // A flag as log lines write it: "true" or "false".
     static QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 

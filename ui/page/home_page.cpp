@@ -11,6 +11,11 @@
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
 #include "ui/provider/text_controller.h"
+#include "ui/speech/home_language_setup.h"
+#include "ui/speech/speech_reader.h"
+#include "ui/speech/speech_speed.h"
+#include "ui/speech/speech_speed_dialog.h"
+#include "ui/speech/voice_choice.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/home_language_row.h"
 #include "ui/widgets/my_frame_widget.h"
@@ -62,6 +67,7 @@ HomePage::HomePage(QWidget* parent)
     , m_clear(nullptr)
     , m_exportBar(new HomeBottomNavWidget(this))
     , m_readMovie(nullptr)
+    , m_reader(new SpeechReader(this))
     , m_appState(QGuiApplication::applicationState()) {
     setObjectName(QStringLiteral("HomePage"));
     setFocusPolicy(Qt::NoFocus);
@@ -150,8 +156,23 @@ HomePage::HomePage(QWidget* parent)
     connect(m_readMovie, &QMovie::frameChanged, this,
             [this] { m_read->setIcon(QIcon(m_readMovie->currentPixmap())); });
 
+    // Every change of the reading state is a state update of the page (the read button).
+    connect(m_reader, &SpeechReader::stateChanged, this, [this] { build(); });
+
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomePage::didChangeAppLifecycleState);
     retranslate();
+}
+
+TtsState HomePage::ttsState() const {
+    return m_reader->state();
+}
+
+SpeechSpeedDialog* HomePage::speedDialog() const {
+    return m_speedDialog.data();
+}
+
+bool HomePage::isReading() const {
+    return m_reader->isReading();
 }
 
 HomePage::~HomePage() {
@@ -177,6 +198,7 @@ void HomePage::bindToScope() {
     }
     m_bleState = &scope->bleStateProvider();
     m_bleResult = &scope->bleResultProvider();
+    m_reader->setTextSource(&m_bleResult->textController());
 
     auto* card = findChild<QFrame*>(QStringLiteral("homeTextCard"));
     m_textArea = new ScannedTextArea(&m_bleResult->textController(), card);
@@ -200,7 +222,9 @@ void HomePage::bindToScope() {
 }
 
 void HomePage::initState() {
-    // Speech and the remembered language choices join here with their own screens.
+    // The engine first: the language set-up asks it for its voices.
+    _initTTS();
+    _initLanguage();
     m_appState = QGuiApplication::applicationState();
     m_wasActive = m_appState == Qt::ApplicationActive;
     // After the first frame: the link controller, the animation frames, then the adapter check.
@@ -253,14 +277,14 @@ void HomePage::buildStatusRow() {
 void HomePage::buildTextArea() {
     const QString text = controller() ? controller()->text() : QString();
     LoggerUtils::d(QStringLiteral("update text:") + LoggerUtils::excerpt(text) + QStringLiteral(", ") +
-                   LoggerUtils::boolText(_ttsState == TtsState::stopped) + QStringLiteral(", ") +
+                   LoggerUtils::boolText(ttsState() == TtsState::stopped) + QStringLiteral(", ") +
                    LoggerUtils::excerpt(_lastText));
     _textChanged = _lastText != text;
     _lastText = text;
 }
 
 void HomePage::buildReadButton() {
-    const bool reading = _ttsState == TtsState::playing || _ttsState == TtsState::continued;
+    const bool reading = isReading();
     if (reading) {
         if (m_readMovie->state() != QMovie::Running) {
             // The animation has no density variants of its own: pick the sharper file on dense screens.
@@ -281,13 +305,13 @@ void HomePage::buildReadButton() {
 
 void HomePage::_handleTextChanged(const QString& text) {
     LoggerUtils::d(QStringLiteral("handle text change ") + LoggerUtils::excerpt(text) + QStringLiteral(", ") +
-                   LoggerUtils::boolText(_ttsState == TtsState::paused) + QStringLiteral(", ") +
-                   LoggerUtils::boolText(_ttsState == TtsState::stopped));
+                   LoggerUtils::boolText(ttsState() == TtsState::paused) + QStringLiteral(", ") +
+                   LoggerUtils::boolText(ttsState() == TtsState::stopped));
     if (text.isEmpty()) {
-        if (_ttsState != TtsState::stopped) {
+        if (ttsState() != TtsState::stopped) {
             _stopAudio();
         }
-    } else if (_ttsState == TtsState::paused) {
+    } else if (ttsState() == TtsState::paused) {
         _stopAudio();
     }
 }
@@ -358,7 +382,7 @@ QCoro::Task<void> HomePage::_reloadImg(QWidget* context) {
 }
 
 void HomePage::_openSettingsPage() {
-    if (_ttsState == TtsState::playing || _ttsState == TtsState::continued) {
+    if (isReading()) {
         _stopAudio();
     }
     // The settings page arrives with its own screen; until then the tap is only recorded.
@@ -366,7 +390,7 @@ void HomePage::_openSettingsPage() {
 }
 
 QCoro::Task<void> HomePage::_openScanLanguagePage() {
-    if (_ttsState == TtsState::playing || _ttsState == TtsState::continued) {
+    if (isReading()) {
         _stopAudio();
     }
     LoggerUtils::d(QStringLiteral("open scan language"));
@@ -374,35 +398,65 @@ QCoro::Task<void> HomePage::_openScanLanguagePage() {
 }
 
 QCoro::Task<void> HomePage::_openSynthesisLanguagePage() {
-    if (_ttsState == TtsState::playing || _ttsState == TtsState::continued) {
+    if (isReading()) {
         _stopAudio();
     }
     if (_synthesisLanguageName == QLatin1String("N/A")) {
         LoggerUtils::d(QStringLiteral("open synthesis language not support"));
         co_return;
     }
-    QStringList voices;
-    for (const QVariantMap& voice : std::as_const(_voices)) {
-        voices << QStringLiteral("{name: %1, locale: %2}")
-                      .arg(voice.value(QStringLiteral("name")).toString(),
-                           voice.value(QStringLiteral("locale")).toString());
-    }
-    LoggerUtils::d(QStringLiteral("open synthesis language: [") + voices.join(QStringLiteral(", ")) +
-                   QLatin1Char(']'));
+    LoggerUtils::d(QStringLiteral("open synthesis language: ") + VoiceChoice::listExcerpt(_voices));
     co_return; // the voice list arrives with its own screen
 }
 
+void HomePage::_initTTS() {
+    m_reader->initTTS();
+}
+
+QCoro::Task<void> HomePage::_initLanguage() {
+    const QPointer<HomePage> self(this);
+    HomeLanguages languages = co_await HomeLanguageSetup::run(m_reader->engine());
+    if (!self) {
+        co_return;
+    }
+    setState([&] {
+        _scanLanguageId = languages.scanId;
+        _scanLanguageName = languages.scanName;
+        _synthesisLanguageId = languages.voiceId;
+        _synthesisLanguageName = languages.voiceName;
+        _voices = std::move(languages.voices);
+    });
+    m_reader->setLanguage(_synthesisLanguageId);
+    _setTTSVoice();
+}
+
+void HomePage::_setTTSVoice() {
+    m_reader->setTTSVoice(_voices, _synthesisLanguageId, _synthesisLanguageName);
+}
+
 void HomePage::_clickPlayAudio() {
-    // Reading aloud arrives with the speech engine; until then the tap is only recorded.
-    LoggerUtils::d(QStringLiteral("click play audio"));
+    m_reader->clickPlayAudio(_synthesisLanguageName, _textChanged);
 }
 
 void HomePage::_showSliderDialog() {
-    LoggerUtils::d(QStringLiteral("show speech speed dialog"));
+    if (m_speedDialog) {
+        m_speedDialog->raise();
+        return;
+    }
+    m_speedDialog = new SpeechSpeedDialog(SpeechSpeed::rateToPosition(m_reader->playSpeed()), this);
+    m_speedDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_speedDialog, &SpeechSpeedDialog::confirmed, this, &HomePage::_setTTSSpeed);
+    // Returns at once: the page goes on while the dialog is open.
+    m_speedDialog->open();
+}
+
+void HomePage::_setTTSSpeed(double value) {
+    m_reader->setTTSSpeed(value);
+    build();
 }
 
 void HomePage::_stopAudio() {
-    setState([this] { _ttsState = TtsState::stopped; });
+    m_reader->stopAudio();
 }
 
 void HomePage::didChangeAppLifecycleState(Qt::ApplicationState state) {

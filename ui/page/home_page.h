@@ -1,13 +1,14 @@
 #pragma once
 
+#include "plugins/api/text_to_speech_plugin.h"
 #include "ui/base/app_export.h"
+#include "ui/speech/tts_state.h"
 #include "ui/widgets/page.h"
 #ifndef Q_MOC_RUN // moc cannot parse the C++20 library headers QCoro pulls in
 #include <QCoroTask>
 #endif
 
 #include <QPointer>
-#include <QVariantMap>
 
 class BLEResultProvider;
 class BLEStateProvider;
@@ -19,11 +20,10 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class ScannedTextArea;
+class SpeechReader;
+class SpeechSpeedDialog;
 class TextController;
 struct TextChange;
-
-// Where a reading stands.
-enum class TtsState { playing, stopped, paused, continued };
 
 // The main screen: the link status with Connect and the settings button, the
 // scan-language and read-voice rows, the text area that holds everything the
@@ -54,9 +54,15 @@ public:
     QToolButton* clearButton() const { return m_clear; }
     HomeBottomNavWidget* exportBar() const { return m_exportBar; }
 
-    TtsState ttsState() const { return _ttsState; }
+    TtsState ttsState() const;
+    SpeechReader* speechReader() const { return m_reader; }
+    // The speech-speed dialog while it is open; null otherwise.
+    SpeechSpeedDialog* speedDialog() const;
     QString scanLanguageId() const { return _scanLanguageId; }
     QString scanLanguageName() const { return _scanLanguageName; }
+    QString synthesisLanguageId() const { return _synthesisLanguageId; }
+    QString synthesisLanguageName() const { return _synthesisLanguageName; }
+    const QList<VoiceRecord>& voices() const { return _voices; }
     QString lastText() const { return _lastText; }
     bool textChanged() const { return _textChanged; }
     // How many of the connection page's animation frames have been loaded so far.
@@ -75,13 +81,11 @@ protected:
         build();
     }
 
-    TtsState _ttsState = TtsState::stopped;
     QString _scanLanguageName;
     QString _scanLanguageId = QStringLiteral("en-US");
     QString _synthesisLanguageName;
     QString _synthesisLanguageId = QStringLiteral("en-US");
-    QList<QVariantMap> _voices;
-    double _playSpeed = 0.5;
+    QList<VoiceRecord> _voices;
     QString _lastText;
     bool _textChanged = false;
 
@@ -103,9 +107,15 @@ private:
     void _openSettingsPage();
     QCoro::Task<void> _openScanLanguagePage();
     QCoro::Task<void> _openSynthesisLanguagePage();
+    // Reading aloud: the work is SpeechReader's; these are the page's side of it.
+    void _initTTS();
+    QCoro::Task<void> _initLanguage();
+    void _setTTSVoice();
     void _clickPlayAudio();
     void _showSliderDialog();
+    void _setTTSSpeed(double value);
     void _stopAudio();
+    bool isReading() const;
     void didChangeAppLifecycleState(Qt::ApplicationState state);
     void dispose();
 
@@ -123,6 +133,8 @@ private:
     QToolButton* m_clear;
     HomeBottomNavWidget* m_exportBar;
     QMovie* m_readMovie;
+    SpeechReader* m_reader;
+    QPointer<SpeechSpeedDialog> m_speedDialog;
     QVBoxLayout* m_column = nullptr;
 
     QPointer<BLEStateProvider> m_bleState;

@@ -1,0 +1,190 @@
+#include "ui/speech/speech_reader.h"
+
+#include "ui/base/app_runtime.h"
+#include "ui/log/logger_utils.h"
+#include "ui/provider/text_controller.h"
+#include "ui/settings/shared_pre_utils.h"
+#include "ui/speech/home_language_setup.h"
+#include "ui/speech/speech_speed.h"
+#include "ui/speech/voice_choice.h"
+
+SpeechReader::SpeechReader(QObject* parent)
+    : QObject(parent) {}
+
+SpeechReader::~SpeechReader() {
+    // The synthesizer outlives the page: its handlers must not call into a reader that is gone.
+    if (m_tts && m_handlersInstalled) {
+        m_tts->setStartHandler({});
+        m_tts->setCompletionHandler({});
+        m_tts->setPauseHandler({});
+        m_tts->setContinueHandler({});
+        m_tts->setCancelHandler({});
+        m_tts->setErrorHandler({});
+        m_tts->setProgressHandler({});
+    }
+}
+
+void SpeechReader::setTextSource(TextController* controller) {
+    m_text = controller;
+}
+
+bool SpeechReader::isReading() const {
+    return m_state == TtsState::playing || m_state == TtsState::continued;
+}
+
+void SpeechReader::setReadingState(TtsState state) {
+    m_state = state;
+    Q_EMIT stateChanged(state);
+}
+
+QCoro::Task<void> SpeechReader::initTTS() {
+    // Taken before the first wait: the language set-up asks this engine for its voices right after.
+    m_tts = AppRuntime::plugin<TextToSpeechPlugin>();
+    const QPointer<SpeechReader> self(this);
+    const double speed = co_await SharedPreUtils::getPlaySpeed();
+    if (!self) {
+        co_return;
+    }
+    m_playSpeed = speed;
+    installHandlers();
+}
+
+void SpeechReader::installHandlers() {
+    if (!m_tts) {
+        return;
+    }
+    m_handlersInstalled = true;
+    m_tts->setStartHandler([this] {
+        LoggerUtils::d(QStringLiteral("tts play start"));
+        setReadingState(TtsState::playing);
+    });
+    m_tts->setCompletionHandler([this] {
+        LoggerUtils::d(QStringLiteral("tts play complete:") + ttsStateText(m_state));
+        if (m_state == TtsState::paused) {
+            stopAudio();
+        } else {
+            setReadingState(TtsState::stopped);
+        }
+    });
+    m_tts->setPauseHandler([this] {
+        LoggerUtils::d(QStringLiteral("tts play paused"));
+        setReadingState(TtsState::paused);
+    });
+    m_tts->setContinueHandler([this] {
+        LoggerUtils::d(QStringLiteral("tts play continued"));
+        setReadingState(TtsState::continued);
+    });
+    m_tts->setCancelHandler([this] {
+        LoggerUtils::d(QStringLiteral("tts play cancel"));
+        setReadingState(TtsState::stopped);
+    });
+    m_tts->setErrorHandler([this](const QString& message) {
+        LoggerUtils::d(QStringLiteral("tts play error:") + message);
+        setReadingState(TtsState::stopped);
+    });
+    m_tts->setProgressHandler([this](const QString&, int start, int end, const QString& word) {
+        LoggerUtils::d(QStringLiteral("play tts progress:") + QString::number(end) + QStringLiteral(", ") +
+                       word);
+        Q_EMIT wordReached(start, end);
+    });
+}
+
+void SpeechReader::clickPlayAudio(const QString& synthesisLanguageName, bool textChanged) {
+    LoggerUtils::d(QStringLiteral("=======click play tts:") +
+                   LoggerUtils::boolText(m_state == TtsState::playing) + QStringLiteral(", isPaused:") +
+                   LoggerUtils::boolText(m_state == TtsState::paused) + QStringLiteral(", isContinued:") +
+                   LoggerUtils::boolText(m_state == TtsState::continued) + QStringLiteral(", isStopped:") +
+                   LoggerUtils::boolText(m_state == TtsState::stopped) + QStringLiteral(", ") +
+                   synthesisLanguageName + QStringLiteral(", ") + LoggerUtils::boolText(textChanged));
+    if (synthesisLanguageName == QLatin1String(HomeLanguageSetup::kNoVoices)) {
+        return;
+    }
+    if (isReading()) {
+        pauseAudio();
+    } else {
+        playAudio();
+    }
+}
+
+QCoro::Task<void> SpeechReader::playAudio() {
+    const QString text = m_text ? m_text->text() : QString();
+    const std::shared_ptr<TextToSpeechPlugin> tts = m_tts;
+    if (text.isEmpty() || !tts) {
+        co_return;
+    }
+    const QPointer<SpeechReader> self(this);
+    co_await tts->setVolume(1.0);
+    if (!self) {
+        co_return;
+    }
+    co_await tts->setSpeechRate(m_playSpeed);
+    if (!self) {
+        co_return;
+    }
+    co_await tts->setPitch(1.0);
+    if (!self) {
+        co_return;
+    }
+    LoggerUtils::d(QStringLiteral("play tts: ") + LoggerUtils::excerpt(text) + QStringLiteral(", speed:") +
+                   LoggerUtils::doubleText(m_playSpeed));
+    Q_EMIT readingRequested(text);
+    co_await tts->speak(text);
+}
+
+QCoro::Task<void> SpeechReader::pauseAudio() {
+    LoggerUtils::d(QStringLiteral("pause tts"));
+    const std::shared_ptr<TextToSpeechPlugin> tts = m_tts;
+    if (!tts) {
+        co_return;
+    }
+    const QPointer<SpeechReader> self(this);
+    const int result = co_await tts->pause();
+    if (self && result == 1) {
+        setReadingState(TtsState::paused);
+    }
+}
+
+QCoro::Task<void> SpeechReader::stopAudio() {
+    LoggerUtils::d(QStringLiteral("stop tts"));
+    const std::shared_ptr<TextToSpeechPlugin> tts = m_tts;
+    const QPointer<SpeechReader> self(this);
+    // Without a synthesizer nothing can be reading: that is stopped.
+    const int result = tts ? co_await tts->stop() : 1;
+    if (self && result == 1) {
+        setReadingState(TtsState::stopped);
+    }
+}
+
+void SpeechReader::setLanguage(const QString& langId) {
+    if (m_tts) {
+        m_tts->setLanguage(langId);
+    }
+}
+
+void SpeechReader::setTTSVoice(const QList<VoiceRecord>& voices, const QString& langId,
+                               const QString& langName) {
+    const std::optional<VoiceRecord> voice = VoiceChoice::pick(voices, langId, langName);
+    if (!voice || !m_tts) {
+        return;
+    }
+    LoggerUtils::d(QStringLiteral("tts set voice:") + VoiceChoice::textForm(*voice));
+    m_tts->setVoice(*voice);
+}
+
+void SpeechReader::setTTSSpeed(double position) {
+    const double rate = SpeechSpeed::positionToRate(position);
+    LoggerUtils::d(QStringLiteral("tts isPaused:") + LoggerUtils::boolText(m_state == TtsState::paused) +
+                   QStringLiteral(", isPlaying:") + LoggerUtils::boolText(m_state == TtsState::playing) +
+                   QStringLiteral(", isContinued:") + LoggerUtils::boolText(m_state == TtsState::continued));
+    if (m_state != TtsState::stopped) {
+        // The utterance in progress is abandoned, not carried on at the new rate.
+        stopAudio();
+    }
+    SharedPreUtils::setPlaySpeed(rate);
+    if (m_tts) {
+        m_tts->setSpeechRate(rate);
+    }
+    LoggerUtils::d(QStringLiteral("tts set play speed:") + LoggerUtils::doubleText(rate));
+    m_playSpeed = rate;
+    Q_EMIT playSpeedChanged(rate);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "plugins/api/text_to_speech_plugin.h"
+#include "ui/base/app_export.h"
+#include "ui/speech/tts_state.h"
+
+#ifndef Q_MOC_RUN // moc cannot parse the C++20 library headers QCoro pulls in
+#include <QCoroTask>
+#endif
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class TextController;
+
+// Reads the shared text aloud with the platform's synthesizer and keeps the
+// reading's state, which only the synthesizer's events and the answers to
+// pause and stop change. The home page owns one, forwards its read button,
+// speed dialog and voice choice to it, and rebuilds on stateChanged().
+//
+// Nothing here waits for the synthesizer on the UI thread: every request is a
+// task, and the page starts most of them without waiting (a second tap before
+// the start event simply asks again).
+class APP_EXPORT SpeechReader : public QObject {
+    Q_OBJECT
+public:
+    explicit SpeechReader(QObject* parent = nullptr);
+    ~SpeechReader() override;
+
+    // The text a reading reads: the controller's whole text when read is pressed.
+    void setTextSource(TextController* controller);
+
+    TtsState state() const { return m_state; }
+    // Playing or continued.
+    bool isReading() const;
+    // The rate handed to the synthesizer before each reading.
+    double playSpeed() const { return m_playSpeed; }
+    // Null until initTTS() ran, or when no speech plug-in is registered.
+    const std::shared_ptr<TextToSpeechPlugin>& engine() const { return m_tts; }
+
+    // Takes the synthesizer, reads the stored speed, then listens to its events.
+    QCoro::Task<void> initTTS();
+    // The read button: pauses a reading in progress, otherwise reads the text.
+    // `synthesisLanguageName` "N/A" (no voices) makes it do nothing.
+    void clickPlayAudio(const QString& synthesisLanguageName, bool textChanged);
+    QCoro::Task<void> playAudio();
+    QCoro::Task<void> pauseAudio();
+    QCoro::Task<void> stopAudio();
+    // Not awaited: the synthesizer picks its default voice for the language.
+    void setLanguage(const QString& langId);
+    // Sets the first of `voices` the read voice (`langId`, `langName`) selects, if any.
+    void setTTSVoice(const QList<VoiceRecord>& voices, const QString& langId, const QString& langName);
+    // The speed dialog's confirm: a reading in progress or paused stops, and the
+    // rate for `position` is stored and handed to the synthesizer.
+    void setTTSSpeed(double position);
+
+Q_SIGNALS:
+    void stateChanged(TtsState state);
+    void playSpeedChanged(double rate);
+    // A reading of `text` was asked for: offsets of the progress that follows count in it.
+    void readingRequested(const QString& text);
+    // The word text[start, end) of the reading is being spoken.
+    void wordReached(int start, int end);
+
+private:
+    void setReadingState(TtsState state);
+    void installHandlers();
+
+    std::shared_ptr<TextToSpeechPlugin> m_tts;
+    QPointer<TextController> m_text;
+    TtsState m_state = TtsState::stopped;
+    double m_playSpeed = 0.5;
+    bool m_handlersInstalled = false;
+};

@@ -1,0 +1,64 @@
+#include "ui/speech/voice_choice.h"
+
+#include <algorithm>
+
+QString VoiceChoice::normalisedLocale(const QString& locale) {
+    if (locale == QLatin1String("zh") || locale.contains(QLatin1String("zh-Hans"))) {
+        return QStringLiteral("zh-CN");
+    }
+    if (locale.contains(QLatin1String("zh-Hant"))) {
+        return QStringLiteral("zh-HK");
+    }
+    if (locale == QLatin1String("en")) {
+        return QStringLiteral("en-US");
+    }
+    return locale;
+}
+
+QString VoiceChoice::cleanedName(const QString& name) {
+    QString cleaned = name;
+    cleaned.remove(QStringLiteral(" Desktop"));
+    cleaned.remove(QStringLiteral("-network"));
+    return cleaned;
+}
+
+std::optional<VoiceRecord> VoiceChoice::pick(const QList<VoiceRecord>& voices, const QString& langId,
+                                             const QString& langName) {
+    for (const VoiceRecord& voice : voices) {
+        if (langName.contains(cleanedName(voice.name)) && langId == normalisedLocale(voice.locale)) {
+            return voice;
+        }
+    }
+    return std::nullopt;
+}
+
+void VoiceChoice::sortByLocale(QList<VoiceRecord>& voices) {
+    std::stable_sort(voices.begin(), voices.end(),
+                     [](const VoiceRecord& a, const VoiceRecord& b) { return a.locale < b.locale; });
+}
+
+QString VoiceChoice::textForm(const VoiceRecord& voice) {
+    return QStringLiteral("{locale: %1, name: %2}").arg(voice.locale, voice.name);
+}
+
+QString VoiceChoice::listExcerpt(const QList<VoiceRecord>& voices) {
+    constexpr qsizetype kShown = 80;
+    QString shown;
+    for (const VoiceRecord& voice : voices) {
+        if (!shown.isEmpty()) {
+            shown += QStringLiteral(", ");
+        }
+        shown += textForm(voice);
+        if (shown.size() > kShown) {
+            break;
+        }
+    }
+    if (shown.size() > kShown) {
+        shown.truncate(kShown);
+        if (shown.back().isHighSurrogate()) {
+            shown.chop(1);
+        }
+        shown += QChar(0x2026);
+    }
+    return QStringLiteral("[%1] ").arg(voices.size()) + shown;
+}
