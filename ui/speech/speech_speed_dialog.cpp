@@ -57,7 +57,12 @@ SpeechSpeedDialog::SpeechSpeedDialog(double position, QWidget* parent)
         accept();
         Q_EMIT confirmed(chosen);
     });
-    m_slider->setFocus();
+}
+
+void SpeechSpeedDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The arrow keys move the speed at once; Enter still confirms through the default button.
+    m_slider->setFocus(Qt::PopupFocusReason);
 }
 
 double SpeechSpeedDialog::position() const {

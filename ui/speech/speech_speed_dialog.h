@@ -29,6 +29,9 @@ public:
 Q_SIGNALS:
     void confirmed(double position);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QSlider* m_slider;
     QPushButton* m_cancel;

@@ -1,0 +1,69 @@
+#include "tests/support/fake_text_to_speech.h"
+
+#include "ui/log/logger_utils.h"
+
+QCoro::Task<QList<VoiceRecord>> FakeTextToSpeech::voices() {
+    requests << QStringLiteral("voices");
+    if (holdVoices) {
+        runtime::Completer<bool> released;
+        m_pendingVoices = released;
+        co_await released;
+    }
+    co_return voiceList;
+}
+
+void FakeTextToSpeech::releaseVoices() {
+    if (auto pending = std::exchange(m_pendingVoices, std::nullopt)) {
+        pending->complete(true);
+    }
+}
+
+QCoro::Task<int> FakeTextToSpeech::setLanguage(const QString& langId) {
+    requests << QStringLiteral("setLanguage:") + langId;
+    co_return 1;
+}
+
+QCoro::Task<int> FakeTextToSpeech::setVoice(const VoiceRecord& voice) {
+    requests << QStringLiteral("setVoice:") + voice.locale + QLatin1Char('/') + voice.name;
+    co_return 1;
+}
+
+QCoro::Task<int> FakeTextToSpeech::setVolume(double volume) {
+    requests << QStringLiteral("setVolume:") + LoggerUtils::doubleText(volume);
+    co_return 1;
+}
+
+QCoro::Task<int> FakeTextToSpeech::setSpeechRate(double rate) {
+    requests << QStringLiteral("setSpeechRate:") + LoggerUtils::doubleText(rate);
+    co_return 1;
+}
+
+QCoro::Task<int> FakeTextToSpeech::setPitch(double pitch) {
+    requests << QStringLiteral("setPitch:") + LoggerUtils::doubleText(pitch);
+    co_return 1;
+}
+
+QCoro::Task<int> FakeTextToSpeech::speak(const QString& text) {
+    requests << QStringLiteral("speak:") + text;
+    co_return 1;
+}
+
+QCoro::Task<int> FakeTextToSpeech::pause() {
+    requests << QStringLiteral("pause");
+    co_return pauseAnswer;
+}
+
+QCoro::Task<int> FakeTextToSpeech::stop() {
+    requests << QStringLiteral("stop");
+    co_return stopAnswer;
+}
+
+QStringList FakeTextToSpeech::requestsStartingWith(const QString& prefix) const {
+    QStringList found;
+    for (const QString& request : requests) {
+        if (request.startsWith(prefix)) {
+            found << request;
+        }
+    }
+    return found;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "plugins/api/text_to_speech_plugin.h"
+#include "runtime/completer.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A synthesizer a test controls. It records every request as "name" or
+// "name:argument" ("speak:Hello", "setSpeechRate:0.5", "pause"), answers pause
+// and stop as the test says, hands out a voice list (at once, or only when the
+// test releases it, to catch a page that closes while the list loads) and
+// lets the test fire each of the seven events.
+class FakeTextToSpeech : public TextToSpeechPlugin {
+public:
+    // A voice list still held is handed out, so no waiting coroutine is left behind.
+    ~FakeTextToSpeech() override { releaseVoices(); }
+
+    QCoro::Task<QList<VoiceRecord>> voices() override;
+    QCoro::Task<int> setLanguage(const QString& langId) override;
+    QCoro::Task<int> setVoice(const VoiceRecord& voice) override;
+    QCoro::Task<int> setVolume(double volume) override;
+    QCoro::Task<int> setSpeechRate(double rate) override;
+    QCoro::Task<int> setPitch(double pitch) override;
+    QCoro::Task<int> speak(const QString& text) override;
+    QCoro::Task<int> pause() override;
+    QCoro::Task<int> stop() override;
+
+    // The list voices() gives. With holdVoices set, voices() waits for releaseVoices().
+    QList<VoiceRecord> voiceList;
+    bool holdVoices = false;
+    void releaseVoices();
+    bool isVoiceListPending() const { return m_pendingVoices.has_value(); }
+
+    int pauseAnswer = 1;
+    int stopAnswer = 1;
+
+    QStringList requests;
+    // The requests whose text starts with `prefix`.
+    QStringList requestsStartingWith(const QString& prefix) const;
+
+    void fireStart() const { notifyStart(); }
+    void fireCompletion() const { notifyCompletion(); }
+    void firePause() const { notifyPause(); }
+    void fireContinue() const { notifyContinue(); }
+    void fireCancel() const { notifyCancel(); }
+    void fireError(const QString& message) const { notifyError(message); }
+    void fireProgress(const QString& text, int start, int end) const {
+        notifyProgress(text, start, end, text.mid(start, end - start));
+    }
+
+private:
+    std::optional<runtime::Completer<bool>> m_pendingVoices;
+};

@@ -1,0 +1,468 @@
+// Reading aloud from the home page against a synthesizer the test controls:
+// the voice set-up at start, the reading's state machine, the speed dialog,
+// and the plain rules behind them (voice matching, the slider's mapping).
+
+#include "tests/support/ble_test_support.h"
+#include "tests/support/fake_text_to_speech.h"
+#include "ui/languages/language_selection.h"
+#include "ui/link/ble_helper.h"
+#include "ui/log/logger_utils.h"
+#include "ui/my_app.h"
+#include "ui/page/home_page.h"
+#include "ui/provider/app_scope.h"
+#include "ui/provider/ble_result_provider.h"
+#include "ui/provider/text_controller.h"
+#include "ui/settings/shared_pre_utils.h"
+#include "ui/speech/home_language_setup.h"
+#include "ui/speech/speech_reader.h"
+#include "ui/speech/speech_speed.h"
+#include "ui/speech/speech_speed_dialog.h"
+#include "ui/speech/voice_choice.h"
+#include "ui/widgets/home_language_row.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/text_area/scanned_text_area.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QList<VoiceRecord> kVoices{
+    {"fr-FR", "Amélie"}, {"en-US", "Samantha"}, {"de-DE", "Anna"}, {"ar-SA", "Maged"}};
+
+QString selection(const QString& id, const QString& name) {
+    return LanguageSelection{id, name}.toJson();
+}
+
+} // namespace
+
+class TestSpeech : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestEngine> m_engine;
+    std::shared_ptr<SimulatedPen> m_pen;
+    std::shared_ptr<FakeTextToSpeech> m_tts;
+    std::unique_ptr<MyApp> m_app;
+
+    HomePage* home() { return qobject_cast<HomePage*>(m_app->navigator().top()); }
+    TextController& text() { return m_app->scope().bleResultProvider().textController(); }
+    void settle() { bletest::settle(*m_pen); }
+    QStringList log() { return bletest::logLines(*m_engine); }
+    QStringList logged(const QString& prefix) { return bletest::linesStartingWith(log(), prefix); }
+
+    // The home page with its languages worked out.
+    void startWithHomePage() {
+        m_app = std::make_unique<MyApp>([] { return new HomePage; });
+        m_app->resize(800, 600);
+        m_app->show();
+        QTRY_VERIFY(home());
+        QTRY_VERIFY(!home()->synthesisLanguageName().isEmpty());
+        settle();
+    }
+    // Read pressed with `content` in the text area, and the synthesizer reporting the start.
+    void startReading(const QString& content) {
+        text().setText(content);
+        home()->readButton()->click();
+        QTRY_COMPARE(m_tts->requestsStartingWith(QStringLiteral("speak:")).size(), 1);
+        m_tts->fireStart();
+        QCOMPARE(home()->ttsState(), TtsState::playing);
+        m_tts->requests.clear();
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_engine = std::make_unique<TestEngine>();
+        // Each case starts with no settings and an empty log.
+        LoggerUtils::flush();
+        QDir(m_engine->directories().documentsDirectory()).removeRecursively();
+        QFile::remove(m_engine->directories().executableDirectory() + QStringLiteral("/cache.txt"));
+        m_pen = std::make_shared<SimulatedPen>();
+        m_pen->setInRange(false);
+        m_engine->add(QStringLiteral("SimulatedPen"), m_pen);
+        m_tts = std::make_shared<FakeTextToSpeech>();
+        m_tts->voiceList = kVoices;
+        m_engine->add(QStringLiteral("FakeTextToSpeech"), m_tts);
+    }
+    void cleanup() {
+        m_app.reset();
+        BLEHelper::INSTANCE.dispose();
+        settle();
+        m_tts.reset();
+        m_pen.reset();
+        m_engine.reset();
+    }
+
+    // --- plain rules ---------------------------------------------------------
+
+    void voiceMatching_data() {
+        QTest::addColumn<QList<VoiceRecord>>("voices");
+        QTest::addColumn<QString>("langId");
+        QTest::addColumn<QString>("langName");
+        QTest::addColumn<QString>("picked"); // "locale/name", "" for none
+        QTest::newRow("suffix Desktop dropped")
+            << QList<VoiceRecord>{{"en-US", "Microsoft Zira Desktop"}} << "en-US"
+            << "English(US) Microsoft Zira"
+            << "en-US/Microsoft Zira Desktop";
+        QTest::newRow("suffix -network dropped")
+            << QList<VoiceRecord>{{"de-DE", "de-de-x-deb-network"}} << "de-DE"
+            << "German de-de-x-deb"
+            << "de-DE/de-de-x-deb-network";
+        QTest::newRow("zh-Hans is zh-CN") << QList<VoiceRecord>{{"zh-Hans-CN", "Tingting"}} << "zh-CN"
+                                          << "Chinese Tingting"
+                                          << "zh-Hans-CN/Tingting";
+        QTest::newRow("zh-Hant is zh-HK") << QList<VoiceRecord>{{"zh-Hant-TW", "Meijia"}} << "zh-HK"
+                                          << "Chinese Meijia"
+                                          << "zh-Hant-TW/Meijia";
+        QTest::newRow("bare zh is zh-CN") << QList<VoiceRecord>{{"zh", "Li"}} << "zh-CN"
+                                          << "Li"
+                                          << "zh/Li";
+        QTest::newRow("bare en is en-US") << QList<VoiceRecord>{{"en", "Alex"}} << "en-US"
+                                          << "English Alex"
+                                          << "en/Alex";
+        QTest::newRow("name not in the read voice") << QList<VoiceRecord>{{"en-US", "Samantha"}} << "en-US"
+                                                    << "English(US)"
+                                                    << "";
+        QTest::newRow("locale differs") << QList<VoiceRecord>{{"en-GB", "Daniel"}} << "en-US"
+                                        << "English Daniel"
+                                        << "";
+        QTest::newRow("first that passes")
+            << QList<VoiceRecord>{{"de-DE", "Anna"}, {"de-DE", "Ann"}} << "de-DE"
+            << "German Anna"
+            << "de-DE/Anna";
+    }
+    void voiceMatching() {
+        QFETCH(QList<VoiceRecord>, voices);
+        QFETCH(QString, langId);
+        QFETCH(QString, langName);
+        QFETCH(QString, picked);
+        const std::optional<VoiceRecord> voice = VoiceChoice::pick(voices, langId, langName);
+        QCOMPARE(voice ? voice->locale + QLatin1Char('/') + voice->name : QString(), picked);
+    }
+
+    void speedMapping_data() {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("reopensAt");
+        QTest::newRow("left end") << 0.0 << 0.25 << 0.0;
+        QTest::newRow("middle") << 0.5 << 0.5 << 0.5;
+        QTest::newRow("right end") << 1.0 << 0.75 << 1.0;
+        QTest::newRow("0.8") << 0.8 << 0.65 << 0.8;
+        QTest::newRow("0.3") << 0.3 << 0.4 << 0.3;
+    }
+    void speedMapping() {
+        QFETCH(double, position);
+        QFETCH(double, rate);
+        QFETCH(double, reopensAt);
+        QCOMPARE(SpeechSpeed::positionToRate(position), rate);
+        QCOMPARE(SpeechSpeed::rateToPosition(SpeechSpeed::positionToRate(position)), reopensAt);
+    }
+    void storedRatesOutsideTheBandOpenAtTheEnds() {
+        QCOMPARE(SpeechSpeed::rateToPosition(0.9), 1.0);
+        QCOMPARE(SpeechSpeed::rateToPosition(0.1), 0.0);
+    }
+
+    void voiceListInTheLogIsBounded() {
+        QList<VoiceRecord> many;
+        for (int i = 0; i < 13362; ++i) {
+            many.append({QStringLiteral("af"), QStringLiteral("Afrikaans+Variant%1").arg(i)});
+        }
+        const QString line = VoiceChoice::listExcerpt(many);
+        QVERIFY(line.startsWith(QStringLiteral("[13362] {locale: af, name: Afrikaans+Variant0}, ")));
+        QVERIFY(line.size() < 100);
+        QCOMPARE(VoiceChoice::listExcerpt({}), QStringLiteral("[0] "));
+    }
+
+    // --- the languages worked out at start -----------------------------------
+
+    void languageSetup_data() {
+        QTest::addColumn<QList<VoiceRecord>>("voices");
+        QTest::addColumn<QString>("storedVoice");
+        QTest::addColumn<QString>("voiceId");
+        QTest::addColumn<QString>("voiceName");
+        QTest::addColumn<QString>("stored"); // keySynthesisLanguage afterwards
+        QTest::addColumn<QString>("line");   // a line the set-up logs
+        QTest::newRow("nothing stored, en-US voice") << kVoices << ""
+                                                     << "en-US"
+                                                     << "English(US)"
+                                                     << ""
+                                                     << "init synthesis language: en-US, English(US)";
+        QTest::newRow("nothing stored, no en-US voice: first by locale")
+            << QList<VoiceRecord>{{"fr-FR", "Amélie"}, {"de-DE", "Anna"}} << ""
+            << "de-DE"
+            << "German Anna" << selection("de-DE", "German Anna")
+            << "synthesis language get default support:de-DE, German Anna";
+        QTest::newRow("stored voice nobody speaks")
+            << QList<VoiceRecord>{{"it-IT", "Alice"}} << selection("ko-KR", "Korean Yuna") << "it-IT"
+            << "Italian Alice" << selection("it-IT", "Italian Alice")
+            << "synthesis language is not support:ko-KR";
+        QTest::newRow("first locale not in the language list: name kept, nothing stored")
+            << QList<VoiceRecord>{{"xx-YY", "Nobody"}} << ""
+            << "xx-YY"
+            << "English(US)"
+            << ""
+            << "synthesis language get default support:xx-YY, English(US)";
+        QTest::newRow("stored voice supported") << kVoices << selection("fr-FR", "French Amélie") << "fr-FR"
+                                                << "French Amélie" << selection("fr-FR", "French Amélie")
+                                                << "init synthesis language: fr-FR, French Amélie";
+        QTest::newRow("stored voice damaged reads as nothing stored")
+            << kVoices << "{not json"
+            << "en-US"
+            << "English(US)"
+            << "{not json"
+            << "init synthesis language: en-US, English(US)";
+        QTest::newRow("no voices") << QList<VoiceRecord>{} << ""
+                                   << "en-US"
+                                   << "N/A"
+                                   << ""
+                                   << "init synthesis language: en-US, N/A";
+    }
+    void languageSetup() {
+        QFETCH(QList<VoiceRecord>, voices);
+        QFETCH(QString, storedVoice);
+        QFETCH(QString, voiceId);
+        QFETCH(QString, voiceName);
+        QFETCH(QString, stored);
+        QFETCH(QString, line);
+        m_tts->voiceList = voices;
+        QVERIFY(wait(SharedPreUtils::setSynthesisLanguage(storedVoice)));
+        startWithHomePage();
+        HomePage* page = home();
+        QCOMPARE(page->synthesisLanguageId(), voiceId);
+        QCOMPARE(page->synthesisLanguageName(), voiceName);
+        QCOMPARE(page->readVoiceRow()->value(), voiceName);
+        QCOMPARE(page->scanLanguageName(), QStringLiteral("English(US)"));
+        QTRY_COMPARE(wait(SharedPreUtils::getSynthesisLanguage()), stored);
+        QVERIFY2(log().contains(line), qPrintable(line));
+        // The language always reaches the synthesizer; a voice only when one matches the read voice.
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setLanguage:")),
+                 QStringList{QStringLiteral("setLanguage:") + voiceId});
+        const std::optional<VoiceRecord> expected = VoiceChoice::pick(page->voices(), voiceId, voiceName);
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setVoice:")),
+                 expected ? QStringList{QStringLiteral("setVoice:") + expected->locale + '/' + expected->name}
+                          : QStringList{});
+    }
+
+    void voicesAreSortedByLocale() {
+        startWithHomePage();
+        QStringList locales;
+        for (const VoiceRecord& voice : home()->voices()) {
+            locales << voice.locale;
+        }
+        QCOMPARE(locales, (QStringList{"ar-SA", "de-DE", "en-US", "fr-FR"}));
+    }
+
+    void pageClosedWhileTheVoiceListLoads() {
+        m_tts->holdVoices = true;
+        m_app = std::make_unique<MyApp>([] { return new HomePage; });
+        m_app->show();
+        QTRY_VERIFY(home());
+        QTRY_VERIFY(m_tts->isVoiceListPending());
+        m_app.reset();
+        m_tts->releaseVoices();
+        settle();
+        // The set-up finishes on its own and finds no page to give its result to.
+        QCOMPARE(logged(QStringLiteral("init synthesis language:")).size(), 1);
+    }
+
+    // --- reading ---------------------------------------------------------------
+
+    void readingFollowsTheSynthesizersEvents() {
+        startWithHomePage();
+        HomePage* page = home();
+        QCOMPARE(page->readButton()->accessibleName(), QStringLiteral("Read aloud"));
+        text().setText(QStringLiteral("Hello & <world>"));
+        page->readButton()->click();
+        QTRY_COMPARE(
+            m_tts->requests.mid(m_tts->requests.size() - 4),
+            (QStringList{"setVolume:1.0", "setSpeechRate:0.5", "setPitch:1.0", "speak:Hello & <world>"}));
+        QCOMPARE(page->ttsState(), TtsState::stopped); // until the synthesizer says it started
+        QVERIFY(log().contains(QStringLiteral("play tts: [15] Hello & <world>, speed:0.5")));
+        m_tts->fireStart();
+        QCOMPARE(page->ttsState(), TtsState::playing);
+        QCOMPARE(page->readButton()->accessibleName(), QStringLiteral("Pause reading"));
+        m_tts->fireProgress(QStringLiteral("Hello & <world>"), 8, 15);
+        QVERIFY(log().contains(QStringLiteral("play tts progress:15, <world>")));
+        m_tts->fireCompletion();
+        QCOMPARE(page->ttsState(), TtsState::stopped);
+        QCOMPARE(page->readButton()->accessibleName(), QStringLiteral("Read aloud"));
+        QVERIFY(log().contains(QStringLiteral("tts play complete:TtsState.playing")));
+    }
+
+    void readWithAnEmptyTextSpeaksNothing() {
+        startWithHomePage();
+        home()->readButton()->click();
+        settle();
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("speak:")), QStringList());
+        QCOMPARE(home()->ttsState(), TtsState::stopped);
+    }
+
+    void pauseThenReadAgainSpeaksTheWholeText() {
+        startWithHomePage();
+        startReading(QStringLiteral("One two three"));
+        home()->readButton()->click();
+        QTRY_COMPARE(home()->ttsState(), TtsState::paused);
+        QCOMPARE(m_tts->requests, QStringList{"pause"});
+        home()->readButton()->click();
+        QTRY_COMPARE(m_tts->requestsStartingWith(QStringLiteral("speak:")),
+                     QStringList{"speak:One two three"});
+        QCOMPARE(home()->ttsState(), TtsState::paused); // the service tells how it went on
+        m_tts->fireContinue();
+        QCOMPARE(home()->ttsState(), TtsState::continued);
+        QCOMPARE(home()->readButton()->accessibleName(), QStringLiteral("Pause reading"));
+    }
+
+    void pauseOrStopRefusedLeavesTheState() {
+        startWithHomePage();
+        startReading(QStringLiteral("One two three"));
+        m_tts->pauseAnswer = 0;
+        home()->readButton()->click();
+        QTRY_COMPARE(m_tts->requests, QStringList{"pause"});
+        settle();
+        QCOMPARE(home()->ttsState(), TtsState::playing);
+    }
+
+    void eventsEndTheReading_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("cancel") << "cancel"
+                                << "tts play cancel";
+        QTest::newRow("error") << "error"
+                               << "tts play error:the synthesizer went away";
+        QTest::newRow("completion while paused") << "completion paused"
+                                                 << "tts play complete:TtsState.paused";
+    }
+    void eventsEndTheReading() {
+        QFETCH(QString, event);
+        QFETCH(QString, line);
+        startWithHomePage();
+        startReading(QStringLiteral("Some words to read"));
+        if (event == QLatin1String("cancel")) {
+            m_tts->fireCancel();
+        } else if (event == QLatin1String("error")) {
+            m_tts->fireError(QStringLiteral("the synthesizer went away"));
+        } else {
+            m_tts->firePause();
+            QCOMPARE(home()->ttsState(), TtsState::paused);
+            m_tts->fireCompletion();
+        }
+        QTRY_COMPARE(home()->ttsState(), TtsState::stopped);
+        QVERIFY(log().contains(line));
+        QCOMPARE(text().text(), QStringLiteral("Some words to read"));
+    }
+
+    void editsStopTheReadingAsTheyShould_data() {
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("emptied while reading") << false << "" << true;
+        QTest::newRow("edited while reading") << false << "Some other words" << false;
+        QTest::newRow("edited while paused") << true << "Some other words" << true;
+    }
+    void editsStopTheReadingAsTheyShould() {
+        QFETCH(bool, paused);
+        QFETCH(QString, edit);
+        QFETCH(bool, stops);
+        startWithHomePage();
+        startReading(QStringLiteral("Some words"));
+        if (paused) {
+            m_tts->firePause();
+        }
+        ScannedTextArea* area = home()->textArea();
+        area->selectAll();
+        area->setFocus();
+        if (edit.isEmpty()) {
+            QTest::keyClick(area, Qt::Key_Delete);
+        } else {
+            QTest::keyClicks(area, edit);
+        }
+        settle();
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("stop")).size(), stops ? 1 : 0);
+        QCOMPARE(home()->ttsState(), stops ? TtsState::stopped : TtsState::playing);
+    }
+
+    void pagesOpenedWhileReadingStopIt() {
+        startWithHomePage();
+        startReading(QStringLiteral("Some words"));
+        home()->settingsButton()->click();
+        QTRY_COMPARE(home()->ttsState(), TtsState::stopped);
+        QCOMPARE(m_tts->requests, QStringList{"stop"});
+    }
+
+    void withoutVoicesTheVoiceRowOpensNothing() {
+        m_tts->voiceList.clear();
+        startWithHomePage();
+        text().setText(QStringLiteral("Words"));
+        home()->readVoiceRow()->click();
+        home()->readButton()->click();
+        settle();
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("speak:")), QStringList());
+        QVERIFY(log().contains(QStringLiteral("open synthesis language not support")));
+    }
+
+    // --- speed dialog ----------------------------------------------------------
+
+    void speedDialogStopsStoresAndSetsTheRate() {
+        startWithHomePage();
+        startReading(QStringLiteral("Some words"));
+        home()->speedButton()->click();
+        SpeechSpeedDialog* dialog = home()->speedDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->position(), 0.5);
+        QCOMPARE(dialog->focusWidget(), dialog->slider()); // focused whenever the dialog is active
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(dialog->slider(), Qt::Key_Right);
+        }
+        QCOMPARE(dialog->position(), 0.8);
+        QVERIFY(log().contains(QStringLiteral("changed: 0.8")));
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(!home()->speedDialog());
+        QTRY_COMPARE(home()->ttsState(), TtsState::stopped);
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("stop")).size(), 1);
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setSpeechRate:")),
+                 QStringList{"setSpeechRate:0.65"});
+        QVERIFY(log().contains(QStringLiteral("tts set play speed:0.65")));
+        QTRY_COMPARE(wait(SharedPreUtils::getPlaySpeed()), 0.65);
+        // The next opening shows the rate where it was set.
+        home()->speedButton()->click();
+        QVERIFY(home()->speedDialog());
+        QCOMPARE(home()->speedDialog()->position(), 0.8);
+        home()->speedDialog()->cancelButton()->click();
+        QTRY_VERIFY(!home()->speedDialog());
+    }
+
+    void cancelLeavesTheReadingAlone() {
+        startWithHomePage();
+        startReading(QStringLiteral("Some words"));
+        home()->speedButton()->click();
+        QVERIFY(home()->speedDialog());
+        QTest::keyClick(home()->speedDialog()->slider(), Qt::Key_Left);
+        home()->speedDialog()->cancelButton()->click();
+        QTRY_VERIFY(!home()->speedDialog());
+        settle();
+        QCOMPARE(m_tts->requests, QStringList());
+        QCOMPARE(home()->ttsState(), TtsState::playing);
+    }
+
+    void speedConfirmedManyTimesQuickly() {
+        startWithHomePage();
+        for (int i = 0; i < 20; ++i) {
+            home()->speedButton()->click();
+            SpeechSpeedDialog* dialog = home()->speedDialog();
+            QVERIFY(dialog);
+            dialog->setPosition(i % 2 ? 1.0 : 0.0);
+            dialog->confirmButton()->click();
+        }
+        QTRY_COMPARE(wait(SharedPreUtils::getPlaySpeed()), 0.75);
+        QCOMPARE(home()->speechReader()->playSpeed(), 0.75);
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setSpeechRate:")).size(), 20);
+    }
+};
+
+QTEST_MAIN(TestSpeech)
+#include "tst_speech.moc"
