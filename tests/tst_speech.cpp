@@ -17,6 +17,7 @@
 #include "ui/speech/speech_reader.h"
 #include "ui/speech/speech_speed.h"
 #include "ui/speech/speech_speed_dialog.h"
+#include "ui/speech/spoken_text_map.h"
 #include "ui/speech/voice_choice.h"
 #include "ui/widgets/home_language_row.h"
 #include "ui/widgets/navigator.h"
@@ -175,6 +176,60 @@ private Q_SLOTS:
         QVERIFY(line.startsWith(QStringLiteral("[13362] {locale: af, name: Afrikaans+Variant0}, ")));
         QVERIFY(line.size() < 100);
         QCOMPARE(VoiceChoice::listExcerpt({}), QStringLiteral("[0] "));
+    }
+
+    void spokenWordsFollowEdits_data() {
+        // "The quick brown fox" was handed to the synthesizer (19 units); then the text changed.
+        QTest::addColumn<QList<QList<int>>>("changes"); // {start, removed, inserted} each, in order
+        QTest::addColumn<QList<int>>("word");           // spoken start, end
+        QTest::addColumn<QList<int>>("now");            // where it is now; empty when gone
+        QTest::newRow("nothing changed") << QList<QList<int>>{} << QList<int>{10, 15} << QList<int>{10, 15};
+        QTest::newRow("typed before the word")
+            << QList<QList<int>>{{0, 0, 4}} << QList<int>{10, 15} << QList<int>{14, 19};
+        QTest::newRow("deleted before the word")
+            << QList<QList<int>>{{4, 6, 0}} << QList<int>{10, 15} << QList<int>{4, 9};
+        QTest::newRow("typed right before the word")
+            << QList<QList<int>>{{10, 0, 1}} << QList<int>{10, 15} << QList<int>{11, 16};
+        QTest::newRow("typed right after the word")
+            << QList<QList<int>>{{15, 0, 3}} << QList<int>{10, 15} << QList<int>{10, 15};
+        QTest::newRow("the word edited")
+            << QList<QList<int>>{{12, 1, 1}} << QList<int>{10, 15} << QList<int>{};
+        QTest::newRow("the word deleted with its neighbours")
+            << QList<QList<int>>{{4, 12, 0}} << QList<int>{10, 15} << QList<int>{};
+        QTest::newRow("appended by the pen, then typed before")
+            << QList<QList<int>>{{19, 0, 40}, {0, 0, 2}} << QList<int>{16, 19} << QList<int>{18, 21};
+        QTest::newRow("everything cleared")
+            << QList<QList<int>>{{0, 19, 0}} << QList<int>{16, 19} << QList<int>{};
+    }
+    void spokenWordsFollowEdits() {
+        QFETCH(QList<QList<int>>, changes);
+        QFETCH(QList<int>, word);
+        QFETCH(QList<int>, now);
+        SpokenTextMap map;
+        map.reset(19);
+        for (const QList<int>& change : changes) {
+            map.record(change.at(0), change.at(1), change.at(2));
+        }
+        const auto mapped = map.map(word.at(0), word.at(1));
+        const QList<int> found = mapped ? QList<int>{int(mapped->first), int(mapped->second)} : QList<int>{};
+        QCOMPARE(found, now);
+    }
+    void spokenWordMapStaysSmall() {
+        // An hour of pen frames during a reading, and typing before the words as they are read.
+        SpokenTextMap map;
+        map.reset(100000);
+        qsizetype length = 100000;
+        for (int word = 0; word < 10000; ++word) {
+            map.record(length, 0, 50);
+            length += 50;
+            map.record(word * 10, 0, 1);
+            const auto mapped = map.map(word * 10, word * 10 + 5);
+            QVERIFY(mapped);
+            QCOMPARE(mapped->first, qsizetype(word * 11 + 1));
+        }
+        QCOMPARE(map.pendingChanges(), 0);
+        // Words arrive in reading order; one from before is not guessed at.
+        QVERIFY(!map.map(0, 5));
     }
 
     // --- the languages worked out at start -----------------------------------
