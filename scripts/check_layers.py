@@ -21,7 +21,7 @@ LAYERS = [
     ["provider", "theme"],
     ["l10n"],
     ["widgets"],
-    ["languages"],
+    ["languages", "journal"],
     ["link", "speech"],
     ["page"],
 ]

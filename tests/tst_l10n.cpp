@@ -59,6 +59,7 @@ const std::vector<Key>& allKeys() {
         PLAIN(hint_copy_success),
         WITH_ARGUMENT(hint_language_not_support),
         PLAIN(hint_please_turn_on_location),
+        WITH_ARGUMENT(hint_text_restored),
         PLAIN(hint_write_failed),
         WITH_ARGUMENT(hint_write_success),
         PLAIN(text_about),

@@ -1,10 +1,14 @@
 #include "ui/my_app.h"
 
+#include "ui/journal/text_journal.h"
 #include "ui/l10n/interface_languages.h"
 #include "ui/l10n/l10n.h"
 #include "ui/l10n/qt_localization_delegate.h"
+#include "ui/languages/ui_utils.h"
 #include "ui/log/logger_utils.h"
+#include "ui/page/home_page.h"
 #include "ui/provider/app_scope.h"
+#include "ui/provider/ble_result_provider.h"
 #include "ui/provider/language_provider.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/navigator.h"
@@ -31,6 +35,7 @@ MyApp::MyApp(PageFactory firstPage, QWidget* parent)
     , m_scope(new AppScope(this))
     , m_navigator(new Navigator(this))
     , m_toasts(nullptr)
+    , m_journal(new TextJournal(&m_scope->bleResultProvider().textController(), this))
     , m_delegates(makeLocalizationDelegates())
     , m_locale(QLocale::English) {
     setObjectName(QStringLiteral("MyApp"));
@@ -54,6 +59,8 @@ MyApp::MyApp(PageFactory firstPage, QWidget* parent)
 MyApp::~MyApp() {
     // Pages first: while closing they may still reach the holders in the scope.
     delete m_navigator;
+    // Whatever the last page changed is on disk before the text goes.
+    delete m_journal;
 }
 
 QString MyApp::title() {
@@ -73,7 +80,22 @@ QLocale MyApp::localeResolutionCallback(const QLocale& locale, const QList<QLoca
 void MyApp::build(PageFactory firstPage) {
     rebuild();
     m_built = true;
+    // The last session's text is back before any page can show or change it.
+    const qsizetype restored = m_journal->start(TextJournal::defaultFolder());
+    if (restored > 0) {
+        connect(m_navigator, &Navigator::pagesChanged, this,
+                [this, restored] { announceRestored(restored); });
+    }
     m_navigator->push(firstPage ? firstPage() : new Page);
+}
+
+void MyApp::announceRestored(qsizetype characters) {
+    // Once, when the text area is on screen to show what came back.
+    if (!qobject_cast<HomePage*>(m_navigator->top())) {
+        return;
+    }
+    disconnect(m_navigator, &Navigator::pagesChanged, this, nullptr);
+    UIUtils::showToast(S::of(this).hint_text_restored(locale().toString(characters)));
 }
 
 void MyApp::rebuild() {

@@ -14,6 +14,7 @@ class AppScope;
 class LocalizationDelegate;
 class Navigator;
 class Page;
+class TextJournal;
 class ToastOverlay;
 
 // The root of App's view tree: the three state holders, the theme, the
@@ -38,6 +39,7 @@ public:
     AppScope& scope() const { return *m_scope; }
     Navigator& navigator() const { return *m_navigator; }
     ToastOverlay& toastOverlay() const { return *m_toasts; }
+    TextJournal& journal() const { return *m_journal; }
 
     // The locale the interface shows, as last resolved.
     QLocale locale() const { return m_locale; }
@@ -50,10 +52,12 @@ Q_SIGNALS:
 private:
     void build(PageFactory firstPage);
     void rebuild();
+    void announceRestored(qsizetype characters);
 
     AppScope* m_scope;
     Navigator* m_navigator;
     ToastOverlay* m_toasts;
+    TextJournal* m_journal;
     std::vector<std::unique_ptr<LocalizationDelegate>> m_delegates;
     QLocale m_locale;
     bool m_built = false;

@@ -105,6 +105,12 @@ QString S::hint_please_turn_on_location() const {
     return qtTrId("hint_please_turn_on_location");
 }
 
+QString S::hint_text_restored(const QString& count) const {
+    //: Toast at start when the text of the last session came back; %1 is how many characters
+    //% "Restored %1 characters from your last session"
+    return qtTrId("hint_text_restored").arg(count);
+}
+
 QString S::hint_write_failed() const {
     //: Toast when an export could not be written
     //% "Write failed, please try again later!"

@@ -43,6 +43,11 @@
         <extracomment>Not shown on the desktop; kept for the pen&apos;s companion apps</extracomment>
         <translation>Please enable Bluetooth and location permissions</translation>
     </message>
+    <message id="hint_text_restored">
+        <source>Restored %1 characters from your last session</source>
+        <extracomment>Toast at start when the text of the last session came back; %1 is how many characters</extracomment>
+        <translation>Restored %1 characters from your last session</translation>
+    </message>
     <message id="hint_write_failed">
         <source>Write failed, please try again later!</source>
         <extracomment>Toast when an export could not be written</extracomment>

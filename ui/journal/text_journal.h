@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/base/app_export.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class JournalWriter;
+class QLockFile;
+class TextController;
+struct TextChange;
+
+// Keeps the shared text on disk as it changes, so that a crash, a power cut or
+// closing the window loses nothing that was on screen for a moment: every
+// change (the pen's appends, typing, clear) becomes a journal record written
+// off the UI thread (JournalWriter), and the journal is folded into a snapshot
+// whenever it has grown past the text itself, so a start never replays a long
+// history. start() brings the last text back.
+//
+// The files live in <documents>/ORBIwand/journal/, beside the program's other
+// files for the user: the text is the user's document, and a backup of the
+// documents folder takes it along. One copy of the program at a time owns
+// them (a lock file); another copy keeps its text in memory only.
+class APP_EXPORT TextJournal : public QObject {
+    Q_OBJECT
+public:
+    explicit TextJournal(TextController* controller, QObject* parent = nullptr);
+    ~TextJournal() override;
+
+    // Restores the last text into the controller (replacing what it holds) and
+    // journals every change from then on. `folder` "" journals nothing. Gives
+    // how many characters came back. Logs one line.
+    qsizetype start(const QString& folder);
+    bool isJournaling() const { return m_writer != nullptr; }
+    // Blocks until every change so far is on disk.
+    void flush();
+
+    // The folder for the documents folder in use: <documents>/ORBIwand/journal, or "".
+    static QString defaultFolder();
+    // The journal is folded into a snapshot once it holds this many bytes more than the text.
+    static constexpr qsizetype kCompactSlack = 1 << 20;
+
+private:
+    void onChanged(const TextChange& change);
+    void compact(const QString& text);
+
+    QPointer<TextController> m_controller;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<JournalWriter> m_writer;
+    quint64 m_generation = 0;
+    qsizetype m_journalBytes = 0;
+};
