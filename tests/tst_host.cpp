@@ -3,16 +3,32 @@
 #include "host/app_delegate.h"
 #include "host/generated_plugin_registrant.h"
 #include "host/main_host_window.h"
+#include "host/single_instance.h"
 #include "runtime/method_channel.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 class TestHost : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void aSecondCopyBringsTheFirstToTheFront() {
+        const QString key = QStringLiteral("quillhub-test-%1").arg(QCoreApplication::applicationPid());
+        auto first = std::make_unique<SingleInstance>(key);
+        QVERIFY(first->tryBecomePrimary());
+        QSignalSpy raised(first.get(), &SingleInstance::raiseRequested);
+        SingleInstance second(key);
+        QVERIFY(!second.tryBecomePrimary());
+        QTRY_COMPARE(raised.size(), 1);
+        // Once the first copy is gone, the next start is the first again.
+        first.reset();
+        SingleInstance third(key);
+        QVERIFY(third.tryBecomePrimary());
+    }
+
     void windowKeepsTheFrameOfItsInterfaceFile() {
         MainHostWindow window;
         QVERIFY2(window.viewController()->loadError().isEmpty(),
