@@ -4,6 +4,7 @@
 #include "host/rtf_writer.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QVariantMap>
 
 #include <cstdio>
@@ -87,11 +88,12 @@ bool AppDelegate::textToRTF(const QString& path, const QString& text) {
         print(QStringLiteral("无法生成RTF数据"));
         return false;
     }
-    QFile file(path);
-    const bool written = !path.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                         file.write(data) == data.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
+    // Whole or not at all: the document replaces the file only once it is completely on disk.
+    QSaveFile file(path);
+    const bool written = !path.isEmpty() && file.open(QIODevice::WriteOnly) &&
+                         file.write(data) == data.size() && file.flush() && file.commit();
+    if (!written) {
+        file.cancelWriting();
         print(QStringLiteral("RTF文件写入") + path + QStringLiteral("失败"));
         return false;
     }

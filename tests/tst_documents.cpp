@@ -124,6 +124,40 @@ private Q_SLOTS:
         QCOMPARE(readFile(second), QByteArray("two"));
     }
 
+    void anExportNeverReplacesAnother() {
+        // The clock stands still: every export of this test draws from the same 9,000 names.
+        const QString stamp = QString::number(kToday.toMSecsSinceEpoch());
+        QVERIFY(QDir().mkpath(appFolder()));
+        for (int draw = 1000; draw < 2000; ++draw) {
+            QFile taken(appFolder() + "/" + stamp + QString::number(draw) + ".pdf");
+            QVERIFY(taken.open(QIODevice::WriteOnly) && taken.write("taken") == 5);
+        }
+        QSet<QString> made;
+        for (int i = 0; i < 20; ++i) {
+            const QString path = wait(FileUtils::textToRTF(QStringLiteral("export %1").arg(i)));
+            made.insert(wait(FileUtils::textToTXT(QStringLiteral("export %1").arg(i))));
+            made.insert(wait(FileUtils::textToPDF("en-US", QStringLiteral("export %1").arg(i))));
+            Q_UNUSED(path);
+        }
+        QCOMPARE(made.size(), 40);
+        QVERIFY(!made.contains(QString()));
+        for (int draw = 1000; draw < 2000; ++draw) {
+            QCOMPARE(readFile(appFolder() + "/" + stamp + QString::number(draw) + ".pdf"),
+                     QByteArray("taken"));
+        }
+        // With every name of the instant taken, the export fails and replaces nothing.
+        for (int draw = 2000; draw < 10000; ++draw) {
+            QFile taken(appFolder() + "/" + stamp + QString::number(draw) + ".txt");
+            QVERIFY(taken.open(QIODevice::WriteOnly));
+        }
+        for (int draw = 1000; draw < 2000; ++draw) {
+            QFile taken(appFolder() + "/" + stamp + QString::number(draw) + ".txt");
+            QVERIFY(taken.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(wait(FileUtils::textToTXT("no room")), QString());
+        QVERIFY(log().last().startsWith("create export file failed: "));
+    }
+
     void exportsFailCleanly_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("where");
@@ -164,12 +198,8 @@ private Q_SLOTS:
         if (where == "none") {
             return; // nothing to log into, nothing written
         }
-        QVERIFY(exported(".txt").isEmpty() && exported(".pdf").isEmpty());
-        if (where == "full") {
-            // An RTF export keeps the empty file it made for the host; nothing else is left.
-            QCOMPARE(filesIn(documents() + "/ORBIwand").filter(QRegularExpression("\\d{17}")).size(),
-                     kind == "rtf" ? 1 : 0);
-        }
+        // A failed export leaves nothing behind: no half file, and no empty one that held its name.
+        QCOMPARE(filesIn(documents() + "/ORBIwand").filter(QRegularExpression("\\d{17}")), QStringList());
     }
 
     // --- PDF ---
@@ -417,18 +447,22 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8("line 1\nzeile 2 ü 日本");
         clearLog();
         QCOMPARE(wait(FileUtils::textToRTF(text)), QString());
-        const QStringList rtf = exported(".rtf");
-        QCOMPARE(rtf.size(), 1);
-        QCOMPARE(QFileInfo(appFolder() + "/" + rtf.first()).size(), 0); // the empty file stays
+        // Nothing is left of a document the host did not write, not even the empty file made for it.
+        QCOMPARE(exported(".rtf"), QStringList());
+        const QStringList logged = log();
+        QVERIFY(!logged.isEmpty());
+        const QString prefix = "'" + text + "' write rtf:";
+        QVERIFY(logged.first().startsWith(prefix));
+        const QString path = logged.first().mid(prefix.size());
+        QVERIFY(QRegularExpression("^" + QRegularExpression::escape(appFolder()) + "/\\d{17}\\.rtf$")
+                    .match(path)
+                    .hasMatch());
         const QStringList expectedLog =
-            loggedError.isEmpty()
-                ? QStringList{"'" + text + "' write rtf:" + appFolder() + "/" + rtf.first()}
-                : QStringList{"'" + text + "' write rtf:" + appFolder() + "/" + rtf.first(), loggedError};
-        QCOMPARE(log(), expectedLog);
+            loggedError.isEmpty() ? QStringList{prefix + path} : QStringList{prefix + path, loggedError};
+        QCOMPARE(logged, expectedLog);
         if (answer != "none") {
             // Passed on unchanged, "path" and "text" as texts.
-            QCOMPARE(received,
-                     QVariant(QVariantMap{{"path", appFolder() + "/" + rtf.first()}, {"text", text}}));
+            QCOMPARE(received, QVariant(QVariantMap{{"path", path}, {"text", text}}));
         }
     }
 

@@ -105,18 +105,56 @@ QString FileUtils::appFolder(const QString& documentsDirectory) {
     return AppFolder::in(documentsDirectory);
 }
 
+QString FileUtils::createExportFile(const QString& folder, const QString& extension) {
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        LoggerUtils::d(QStringLiteral("create export file failed: cannot create the folder ") + folder);
+        return {};
+    }
+    // Two exports in one millisecond draw from 9,000 names; a few draws settle any clash.
+    constexpr int kDraws = 16;
+    QString error;
+    for (int draw = 0; draw < kDraws; ++draw) {
+        const QString path = folder + QLatin1Char('/') + getFileName(extension);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            return path;
+        }
+        error = file.errorString();
+        if (!file.exists()) {
+            break; // not a clash: the folder refuses new files
+        }
+    }
+    LoggerUtils::d(QStringLiteral("create export file failed: ") + error);
+    return {};
+}
+
+namespace {
+
+// An export that failed leaves nothing behind, not even the empty file that held its name.
+QString keepOnlyIfWritten(const QString& path, const QString& written) {
+    if (written.isEmpty()) {
+        QFile::remove(path);
+    }
+    return written;
+}
+
+} // namespace
+
 QCoro::Task<QString> FileUtils::textToTXT(QString text) {
     const QString documents = co_await getFileDir();
     if (documents.isEmpty()) {
         co_return QString();
     }
-    const QString path = appFolder(documents) + QLatin1Char('/') + getFileName(QStringLiteral(".txt"));
+    const QString path = createExportFile(appFolder(documents), QStringLiteral(".txt"));
+    if (path.isEmpty()) {
+        co_return QString();
+    }
     LoggerUtils::d(QLatin1Char('\'') + text + QStringLiteral("' write txt:") + path);
     // All or nothing, off the UI thread: a 5 MB text must not stall the window,
     // and a full disk must not leave half an export behind.
     QFuture<QString> writing = QtConcurrent::run(writeFileAtomically, path, text.toUtf8());
     const QString error = co_await writing;
-    co_return writeOutcome(QStringLiteral("write txt"), path, error);
+    co_return keepOnlyIfWritten(path, writeOutcome(QStringLiteral("write txt"), path, error));
 }
 
 QList<QString> FileUtils::_splitSentence(const QString& text) {
@@ -165,7 +203,10 @@ QCoro::Task<QString> FileUtils::textToPDF(QString langId, QString text) {
         // Without a documents folder the path would start at the root of the disk.
         co_return QString();
     }
-    const QString path = appFolder(documents) + QLatin1Char('/') + getFileName(QStringLiteral(".pdf"));
+    const QString path = createExportFile(appFolder(documents), QStringLiteral(".pdf"));
+    if (path.isEmpty()) {
+        co_return QString();
+    }
     LoggerUtils::d(QLatin1Char('\'') + text + QStringLiteral("' write pdf:") + path +
                    QStringLiteral(", lang:") + langId);
     QString error;
@@ -177,7 +218,7 @@ QCoro::Task<QString> FileUtils::textToPDF(QString langId, QString text) {
     } catch (const std::exception& failure) {
         error = QString::fromUtf8(failure.what());
     }
-    co_return writeOutcome(QStringLiteral("write pdf"), path, error);
+    co_return keepOnlyIfWritten(path, writeOutcome(QStringLiteral("write pdf"), path, error));
 }
 
 QCoro::Task<QString> FileUtils::textToRTF(QString text) {
@@ -185,23 +226,15 @@ QCoro::Task<QString> FileUtils::textToRTF(QString text) {
     if (documents.isEmpty()) {
         co_return QString();
     }
-    const QString path = appFolder(documents) + QLatin1Char('/') + getFileName(QStringLiteral(".rtf"));
-    LoggerUtils::d(QLatin1Char('\'') + text + QStringLiteral("' write rtf:") + path);
-    // The host writes into the file and does not create folders: the file is made here.
-    if (!QFileInfo::exists(path)) {
-        QString error;
-        if (!QDir().mkpath(appFolder(documents))) {
-            error = QStringLiteral("cannot create the folder %1").arg(appFolder(documents));
-        } else if (QFile file(path); !file.open(QIODevice::WriteOnly)) {
-            error = file.errorString();
-        }
-        if (!error.isEmpty()) {
-            LoggerUtils::d(QStringLiteral("write rtf failed: ") + error);
-            co_return QString();
-        }
+    // The host writes into an existing file and creates no folders: the file is made here.
+    const QString path = createExportFile(appFolder(documents), QStringLiteral(".rtf"));
+    if (path.isEmpty()) {
+        LoggerUtils::d(QStringLiteral("write rtf failed: no file"));
+        co_return QString();
     }
+    LoggerUtils::d(QLatin1Char('\'') + text + QStringLiteral("' write rtf:") + path);
     const bool written = co_await ChannelUtils::textToRTF(path, text);
-    co_return written ? path : QString();
+    co_return keepOnlyIfWritten(path, written ? path : QString());
 }
 
 QCoro::Task<bool> FileUtils::openFile(QString path) {
@@ -219,6 +252,10 @@ QCoro::Task<void> FileUtils::openAssetsPDF(QString name, QString asset) {
     QString failure;
     try {
         const QString documents = co_await getFileDir();
+        if (documents.isEmpty()) {
+            // Without a documents folder the copy would land at the root of the disk.
+            throw std::runtime_error("no documents folder");
+        }
         const QString local = appFolder(documents) + QLatin1Char('/') + name + QStringLiteral(".pdf");
         LoggerUtils::d(QStringLiteral("open local pdf:") + local);
         if (co_await openFile(local)) {

@@ -30,6 +30,11 @@ public:
     // four random digits from 1000 to 9999, then `extension` with its dot.
     static QString getFileName(const QString& extension);
 
+    // A new export file in `folder`, made empty and exclusively under a fresh name
+    // (getFileName), drawn again while the name is taken: one export never
+    // replaces another. Creates the folder. "" with one log line on failure.
+    static QString createExportFile(const QString& folder, const QString& extension);
+
     // Replaces the whole file at `path` with the UTF-8 bytes of `content`, creating
     // missing folders. Completes with `path`, or "" on failure or for an empty path.
     // The bytes go to a temporary file that replaces the old one only when complete,
