@@ -110,7 +110,9 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), text.toUtf8());
         LoggerUtils::flush();
         const QByteArray logged = readFile(FileUtils::logFilePath(documents(), kToday.date().day()));
-        QVERIFY(logged.contains(("  '" + text + "' write txt:" + path).toUtf8()));
+        // The log holds a bounded excerpt of the text, never the whole of it.
+        QVERIFY(logged.contains(("  '" + LoggerUtils::excerpt(text) + "' write txt:" + path).toUtf8()));
+        QVERIFY(text.size() < 100 || !logged.contains(text.toUtf8()));
         QVERIFY(logged.endsWith(("  write txt success:" + path).toUtf8()));
     }
 
@@ -283,7 +285,8 @@ private Q_SLOTS:
         const QString path = wait(FileUtils::textToPDF(langId, text));
         QVERIFY(!path.isEmpty());
         QCOMPARE(exported(".pdf"), QStringList{QFileInfo(path).fileName()});
-        QCOMPARE(log().mid(0, 1), QStringList{"'" + text + "' write pdf:" + path + ", lang:" + langId});
+        QCOMPARE(log().mid(0, 1),
+                 QStringList{"'" + LoggerUtils::excerpt(text) + "' write pdf:" + path + ", lang:" + langId});
         QCOMPARE(log().last(), "write pdf success:" + path);
 
         QCOMPARE(withoutWhiteSpace(run("pdftotext", {"-enc", "UTF-8", path, "-"})), withoutWhiteSpace(text));
@@ -405,7 +408,7 @@ private Q_SLOTS:
         const QString path = wait(FileUtils::textToRTF(text));
         QVERIFY(!path.isEmpty());
         QCOMPARE(exported(".rtf"), QStringList{QFileInfo(path).fileName()});
-        QCOMPARE(log(), QStringList{"'" + text + "' write rtf:" + path});
+        QCOMPARE(log(), QStringList{"'" + LoggerUtils::excerpt(text) + "' write rtf:" + path});
         QCOMPARE(storage_test::rtfTextByUnrtf(path), text);
     }
 
@@ -451,7 +454,7 @@ private Q_SLOTS:
         QCOMPARE(exported(".rtf"), QStringList());
         const QStringList logged = log();
         QVERIFY(!logged.isEmpty());
-        const QString prefix = "'" + text + "' write rtf:";
+        const QString prefix = "'" + LoggerUtils::excerpt(text) + "' write rtf:";
         QVERIFY(logged.first().startsWith(prefix));
         const QString path = logged.first().mid(prefix.size());
         QVERIFY(QRegularExpression("^" + QRegularExpression::escape(appFolder()) + "/\\d{17}\\.rtf$")

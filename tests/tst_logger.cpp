@@ -2,6 +2,7 @@
 
 #include "tests/support/test_engine.h"
 #include "ui/base/clock.h"
+#include "ui/log/log_file.h"
 #include "ui/log/logger_utils.h"
 #include "ui/storage/file_utils.h"
 
@@ -68,6 +69,33 @@ private Q_SLOTS:
 
         QCOMPARE(readFile(dayFile(3)), QByteArray("\n9:5:7:42  first\n18:30:0:5  a month later"));
         QCOMPARE(readFile(dayFile(4)), QByteArray("\n0:0:1:0  next day"));
+    }
+
+    void dayFilesUntouchedForAMonthAreDeleted() {
+        const QDateTime now(QDate(2026, 12, 16), QTime(12, 0));
+        QVERIFY(QDir().mkpath(documents() + QStringLiteral("/ORBIwand")));
+        const QList<std::pair<int, int>> ages{
+            {1, 31}, {2, 29}, {3, 400}, {4, 0}}; // day file, days since written
+        for (const auto& [day, age] : ages) {
+            QFile file(dayFile(day));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("\n1:0:0:0  line");
+            QVERIFY(file.flush()); // a later flush would stamp the file with today
+            QVERIFY(file.setFileTime(now.addDays(-age), QFileDevice::FileModificationTime));
+        }
+        QFile other(documents() +
+                    QStringLiteral("/ORBIwand/12345678901231234.txt")); // an export, never the log's
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        QVERIFY(other.setFileTime(now.addDays(-400), QFileDevice::FileModificationTime));
+        other.close();
+
+        QCOMPARE(LogFile::removeOlderThan(documents(), now), 2);
+        QVERIFY(!QFileInfo::exists(dayFile(1)) && !QFileInfo::exists(dayFile(3)));
+        QVERIFY(QFileInfo::exists(dayFile(2)) && QFileInfo::exists(dayFile(4)) && other.exists());
+        LoggerUtils::flush();
+        QCOMPARE(loggedMessages(documents()).filter(QStringLiteral("delete old log file:")),
+                 (QStringList{QStringLiteral("delete old log file:") + dayFile(1),
+                              QStringLiteral("delete old log file:") + dayFile(3)}));
     }
 
     void emptyMessageWritesNothing() {

@@ -125,8 +125,12 @@ private Q_SLOTS:
 
         LoggerUtils::flush();
         const QByteArray logged = readFile(FileUtils::logFilePath(dirs().documentsDirectory(), 14));
-        QVERIFY(logged.contains(("  'a longer first content' write to path:" + path).toUtf8()));
-        QVERIFY(logged.contains(("  'short\nline 2 \u65e5' write to path:" + path).toUtf8()));
+        QVERIFY(logged.contains(("  '" + LoggerUtils::excerpt(QStringLiteral("a longer first content")) +
+                                 "' write to path:" + path)
+                                    .toUtf8()));
+        QVERIFY(logged.contains(
+            ("  '" + LoggerUtils::excerpt(QStringLiteral("short\nline 2 \u65e5")) + "' write to path:" + path)
+                .toUtf8()));
         QCOMPARE(logged.count(("  write to path success:" + path).toUtf8()), 2);
     }
 
@@ -151,7 +155,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(cacheFile()), kDefaults);
         const QString path = cacheFile();
         QCOMPARE(log(), (QStringList{"get cache path:" + path, "set cache path:" + path,
-                                     "'" + QString::fromUtf8(kDefaults) + "' write to path:" + path,
+                                     "'" + LoggerUtils::excerpt(QString::fromUtf8(kDefaults)) +
+                                         "' write to path:" + path,
                                      "write to path success:" + path, "write to ret: " + path}));
         // A valid file is read, not rewritten.
         clearLog();

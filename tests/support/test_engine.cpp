@@ -35,7 +35,9 @@ QStringList loggedMessages(const QString& documentsDirectory) {
     QStringList messages;
     for (const QString& name : QDir(folder).entryList({QStringLiteral("logger_*.txt")})) {
         const QString text = QString::fromUtf8(readFile(folder + QLatin1Char('/') + name));
-        for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        // Every line starts with a line feed: what precedes the first one belongs to no message.
+        const QStringList raws = text.split(QLatin1Char('\n')).mid(1);
+        for (const QString& raw : raws) {
             const QRegularExpressionMatch match = stamp.match(raw);
             if (match.hasMatch()) {
                 messages << raw.mid(match.capturedLength());

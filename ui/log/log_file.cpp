@@ -1,6 +1,7 @@
 #include "ui/log/log_file.h"
 
 #include "ui/base/app_folder.h"
+#include "ui/log/logger_utils.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,4 +48,20 @@ QString LogFile::append(const QString& message, const QDateTime& loggedAt) {
     }
     out.close();
     return out.error() == QFileDevice::NoError ? file : QString();
+}
+
+int LogFile::removeOlderThan(const QString& documentsDirectory, const QDateTime& now, int days) {
+    if (documentsDirectory.isEmpty()) {
+        return 0;
+    }
+    const QDir folder(AppFolder::in(documentsDirectory));
+    const QDateTime oldest = now.addDays(-days);
+    int removed = 0;
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("logger_*.txt")}, QDir::Files)) {
+        if (file.lastModified() < oldest && QFile::remove(file.absoluteFilePath())) {
+            LoggerUtils::d(QStringLiteral("delete old log file:") + file.absoluteFilePath());
+            ++removed;
+        }
+    }
+    return removed;
 }

@@ -18,4 +18,8 @@ public:
     // Appends the line for `message`, logged at `loggedAt` (local time), to that
     // day's file and returns the file's path, or "" when nothing was written.
     static QString append(const QString& message, const QDateTime& loggedAt);
+    // Deletes the day files last written more than `days` days before `now`:
+    // a file per day of the month would otherwise keep every month's lines for
+    // good. One log line per file deleted; gives how many went.
+    static int removeOlderThan(const QString& documentsDirectory, const QDateTime& now, int days = 30);
 };

@@ -93,7 +93,8 @@ QCoro::Task<QString> FileUtils::writeToPath(QString path, QString content) {
     if (path.isEmpty()) {
         co_return QString();
     }
-    LoggerUtils::d(QLatin1Char('\'') + content + QStringLiteral("' write to path:") + path);
+    LoggerUtils::d(QLatin1Char('\'') + LoggerUtils::excerpt(content) + QStringLiteral("' write to path:") +
+                   path);
     // QSaveFile syncs the file to disk before the rename; that wait belongs on a worker.
     // (The future is a named local: GCC 12 mishandles temporaries inside a co_await expression.)
     QFuture<QString> writing = QtConcurrent::run(writeFileAtomically, path, content.toUtf8());
@@ -149,7 +150,7 @@ QCoro::Task<QString> FileUtils::textToTXT(QString text) {
     if (path.isEmpty()) {
         co_return QString();
     }
-    LoggerUtils::d(QLatin1Char('\'') + text + QStringLiteral("' write txt:") + path);
+    LoggerUtils::d(QLatin1Char('\'') + LoggerUtils::excerpt(text) + QStringLiteral("' write txt:") + path);
     // All or nothing, off the UI thread: a 5 MB text must not stall the window,
     // and a full disk must not leave half an export behind.
     QFuture<QString> writing = QtConcurrent::run(writeFileAtomically, path, text.toUtf8());
@@ -207,7 +208,7 @@ QCoro::Task<QString> FileUtils::textToPDF(QString langId, QString text) {
     if (path.isEmpty()) {
         co_return QString();
     }
-    LoggerUtils::d(QLatin1Char('\'') + text + QStringLiteral("' write pdf:") + path +
+    LoggerUtils::d(QLatin1Char('\'') + LoggerUtils::excerpt(text) + QStringLiteral("' write pdf:") + path +
                    QStringLiteral(", lang:") + langId);
     QString error;
     try {
@@ -232,7 +233,7 @@ QCoro::Task<QString> FileUtils::textToRTF(QString text) {
         LoggerUtils::d(QStringLiteral("write rtf failed: no file"));
         co_return QString();
     }
-    LoggerUtils::d(QLatin1Char('\'') + text + QStringLiteral("' write rtf:") + path);
+    LoggerUtils::d(QLatin1Char('\'') + LoggerUtils::excerpt(text) + QStringLiteral("' write rtf:") + path);
     const bool written = co_await ChannelUtils::textToRTF(path, text);
     co_return keepOnlyIfWritten(path, written ? path : QString());
 }
