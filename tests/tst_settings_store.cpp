@@ -376,6 +376,17 @@ private Q_SLOTS:
         QCOMPARE(wait(SharedPreUtils::getAppLanguage()), QStringLiteral("de"));
     }
 
+    void anApplicationBundleIsNeverWrittenInto() {
+        // A writable bundle still goes unwritten: a file inside it would break its signature.
+        const QString bundle = m_world + "/Applications/ORBIwand.app/Contents/MacOS";
+        QVERIFY(QDir().mkpath(bundle));
+        dirs().setExecutableDirectory(bundle);
+        QCOMPARE(wait(SharedPreClientUtils::cachePath()), m_world + "/config/quillhub/cache.txt");
+        QVERIFY(wait(SharedPreUtils::setAppLanguage("ja")));
+        QCOMPARE(QDir(bundle).entryList(QDir::Files), QStringList());
+        QCOMPARE(wait(SharedPreUtils::getAppLanguage()), QStringLiteral("ja"));
+    }
+
     void readOnlyExecutableFolderFallsBackToConfigFolder() {
         if (!storage_test::canMount()) {
             QSKIP("needs root and a private mount namespace for a read-only file system");
@@ -433,13 +444,30 @@ private Q_SLOTS:
                  QStringLiteral("{\"langId\":\"de-DE\",\"langName\":\"Deutsch\"}"));
     }
 
-    void unreadableBackupFailureIsLoggedAndTheSetGoesOn() {
+    void anUnreadableFileThatCannotBeKeptIsNeverReplaced() {
         QVERIFY(writeBytes(cacheFile(), "garbage"));
         QVERIFY(QDir().mkpath(cacheFile() + ".bad/blocked")); // a folder where the backup would go
         clearLog();
-        QVERIFY(wait(SharedPreUtils::setAppLanguage("de")));
+        QVERIFY(!wait(SharedPreUtils::setAppLanguage("de")));
         QVERIFY(log().filter(QRegularExpression("^keep unreadable cache failed: .+")).size() == 1);
-        QCOMPARE(wait(SharedPreUtils::getAppLanguage()), QStringLiteral("de"));
+        QVERIFY(log().contains("set cache refused: the unreadable cache.txt could not be kept"));
+        QCOMPARE(readFile(cacheFile()), QByteArray("garbage"));
+    }
+
+    void aFileOutOfReachIsNeverReplaced() {
+        // Settings that cannot be read (here: a folder where the file should be) may be fine:
+        // a set must not put defaults in their place.
+        QFile::remove(cacheFile());
+        QVERIFY(QDir().mkpath(cacheFile()));
+        QVERIFY(writeBytes(cacheFile() + "/inside", "kept"));
+        clearLog();
+        QVERIFY(!wait(SharedPreUtils::setAppLanguage("de")));
+        QCOMPARE(
+            log().filter(QRegularExpression("^set cache refused: cache.txt could not be read: .+")).size(),
+            1);
+        QCOMPARE(readFile(cacheFile() + "/inside"), QByteArray("kept"));
+        QCOMPARE(wait(SharedPreUtils::getAppLanguage()), QStringLiteral("en")); // the defaults, for reading
+        QVERIFY(QDir(cacheFile()).removeRecursively());
     }
 };
 

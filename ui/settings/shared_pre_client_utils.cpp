@@ -28,18 +28,20 @@ QString cacheFileIn(const QString& folder) {
 }
 
 // Keeps the bytes of an unreadable cache.txt beside it before a set replaces them.
-void keepUnreadable(const QString& path) {
+// False when they could not be kept: then nothing may replace them.
+bool keepUnreadable(const QString& path) {
     if (!QFileInfo(path).isFile()) {
-        return;
+        return true;
     }
     const QString bad = path + QLatin1String(SharedPreClientUtils::kBadSuffix);
     QFile::remove(bad);
     QFile original(path);
     if (original.copy(bad)) {
         LoggerUtils::d(QStringLiteral("keep unreadable cache as:") + bad);
-    } else {
-        LoggerUtils::d(QStringLiteral("keep unreadable cache failed: ") + original.errorString());
+        return true;
     }
+    LoggerUtils::d(QStringLiteral("keep unreadable cache failed: ") + original.errorString());
+    return false;
 }
 
 } // namespace
@@ -47,7 +49,9 @@ void keepUnreadable(const QString& path) {
 QCoro::Task<QString> SharedPreClientUtils::cachePath() {
     const QString installation = co_await FileUtils::getInstallationDirectory();
     const QFileInfo folder(installation);
-    if (!installation.isEmpty() && folder.isDir() && folder.isWritable()) {
+    // Inside a macOS application bundle a written file breaks the bundle's signature.
+    const bool inBundle = installation.endsWith(QLatin1String(".app/Contents/MacOS"));
+    if (!installation.isEmpty() && !inBundle && folder.isDir() && folder.isWritable()) {
         co_return cacheFileIn(installation);
     }
     const auto directories = AppRuntime::plugin<DirectoriesPlugin>();
@@ -64,11 +68,10 @@ QCoro::Task<SharedPreClientUtils::Loaded> SharedPreClientUtils::load() {
         if (!path.isEmpty() && QFileInfo::exists(path)) {
             LoggerUtils::d(QStringLiteral("read path:") + path);
             QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                throw std::runtime_error(file.errorString().toStdString());
-            }
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError) {
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+                // Not damage: the settings may be fine, only out of reach (permissions, a failing disk).
+                loaded.readError = file.errorString();
                 throw std::runtime_error(file.errorString().toStdString());
             }
             loaded.info = CacheInfo::fromJsonText(bytes);
@@ -79,9 +82,9 @@ QCoro::Task<SharedPreClientUtils::Loaded> SharedPreClientUtils::load() {
         }
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
-        loaded.unreadable = true;
+        loaded.unreadable = loaded.readError.isEmpty();
     }
-    if (loaded.unreadable) {
+    if (loaded.unreadable || !loaded.readError.isEmpty()) {
         LoggerUtils::d(QStringLiteral("read path failed: ") + failure);
         loaded.info = CacheInfo();
     }
@@ -117,9 +120,15 @@ QCoro::Task<T> SharedPreClientUtils::read(T CacheInfo::*field) {
 QCoro::Task<bool> SharedPreClientUtils::update(std::function<void(CacheInfo&)> change) {
     const SerialQueue::Turn turn = co_await storeQueue().take();
     Loaded loaded = co_await load();
+    if (!loaded.readError.isEmpty()) {
+        // Writing now would replace settings that are only out of reach with defaults plus this one.
+        LoggerUtils::d(QStringLiteral("set cache refused: cache.txt could not be read: ") + loaded.readError);
+        co_return false;
+    }
     change(loaded.info);
-    if (loaded.unreadable) {
-        keepUnreadable(co_await cachePath());
+    if (loaded.unreadable && !keepUnreadable(co_await cachePath())) {
+        LoggerUtils::d(QStringLiteral("set cache refused: the unreadable cache.txt could not be kept"));
+        co_return false;
     }
     co_return co_await _setCache(loaded.info);
 }

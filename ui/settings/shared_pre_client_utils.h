@@ -46,7 +46,8 @@ public:
 private:
     struct Loaded {
         CacheInfo info;
-        bool unreadable = false;
+        bool unreadable = false; // there is a file, and its content is damaged
+        QString readError;       // there is a file, and it could not be read at all
     };
     static QCoro::Task<Loaded> load();
     static QCoro::Task<bool> update(std::function<void(CacheInfo&)> change);
