@@ -294,6 +294,26 @@ private Q_SLOTS:
         QCOMPARE(text().text(), QStringLiteral("already there "));
     }
 
+    void aPenBeingDiscoveredHoldsTheLinkBusy() {
+        // The system had the pen connected already: its services are still being read.
+        m_pen->setAlreadyConnected(true);
+        m_pen->setHangDiscovery(true);
+        start();
+        QCOMPARE(m_pen->discoveries(), 1);
+        QCOMPARE(ble()->linkState(), 1);
+        const int scans = m_pen->scanStarts();
+        BLEHelper::INSTANCE.checkBLE();            // the connection page's check
+        m_pen->reportConnectionChange(kPen, true); // the platform tells of the pen once more
+        settle();
+        QCOMPARE(m_pen->scanStarts(), scans);
+        QCOMPARE(m_pen->discoveries(), 1);
+        QVERIFY(!m_pen->isSubscribed());
+        m_pen->expireHungOperations();
+        settle();
+        QCOMPARE(count(QStringLiteral("ble get service error:")), 1);
+        QCOMPARE(ble()->linkState(), 0);
+    }
+
     void eventsOfOtherDevicesAreIgnored() {
         const QString other = QStringLiteral("AA:BB:CC:DD:EE:FF");
         // While nothing is connected, even the pen's own notifications are dropped.

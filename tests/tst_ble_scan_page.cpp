@@ -180,6 +180,31 @@ private Q_SLOTS:
         QCOMPARE(navigator().top(), m_home);
     }
 
+    void aPenThatFailsDiscoveryIsToldOnce_data() {
+        QTest::addColumn<bool>("noCharacteristic"); // else discovery itself fails
+        QTest::newRow("discovery fails") << false;
+        QTest::newRow("no characteristic") << true;
+    }
+    void aPenThatFailsDiscoveryIsToldOnce() {
+        QFETCH(bool, noCharacteristic);
+        if (noCharacteristic) {
+            m_pen->setHasCharacteristic(false);
+        } else {
+            m_pen->setDiscoveryError(QStringLiteral("gatt error"));
+        }
+        m_pen->setInRange(false);
+        BLEHelper::INSTANCE.init(m_home);
+        settle();
+        QPointer<BleScanPage> page = open();
+        settle();
+        m_pen->setInRange(true);
+        settle();
+        QTRY_VERIFY(!page);
+        // The link and the closing page both report the failure: the user sees it once.
+        QCOMPARE(toasts(), (QStringList{"show toast:Bluetooth connected",
+                                        "show toast:Bluetooth connection failed, please try again later"}));
+    }
+
     void openedBeforeTheFirstReportWaitsForIt() {
         QCOMPARE(state().state(), 3);
         auto* page = new BleScanPage;

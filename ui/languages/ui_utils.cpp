@@ -72,3 +72,11 @@ void UIUtils::showToast(const QString& text) {
         overlay->showToast(text);
     }
 }
+
+void UIUtils::showToastOnce(const QString& text) {
+    const ToastOverlay* overlay = ToastOverlay::current();
+    if (overlay && overlay->visibleText() == text) {
+        return;
+    }
+    showToast(text);
+}

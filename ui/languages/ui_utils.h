@@ -44,4 +44,7 @@ public:
     // Logs "show toast:" + text, then shows the text for 2 seconds centred over
     // the current page. Returns at once.
     static void showToast(const QString& text);
+    // The same, unless that very text is on screen already: for a report that a
+    // page may have just given for the same event.
+    static void showToastOnce(const QString& text);
 };

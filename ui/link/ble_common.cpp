@@ -330,20 +330,25 @@ void CommonBle::_onConnectionChange(const QString& deviceId, bool connected) {
 QCoro::Task<> CommonBle::_updateConnectedDevice(BleDevice device, bool announce) {
     LoggerUtils::d(QStringLiteral("ble connected device: ") + nameText(device) + QStringLiteral(", ") +
                    device.id + QStringLiteral(", ") + QString::number(_linkState));
-    if (_linkState == 2) {
-        co_return;
+    if (_linkState == 2 || m_discovering == device.id) {
+        co_return; // connected already, or being discovered: one discovery, one subscription
     }
     if (announce) {
         _toast(S::current().hint_ble_connected());
     }
     _connectedDevice = device;
     _pendingDevice.reset();
+    // The link is busy until the pen's channel is found: an adapter check in the meantime
+    // must not start a scan that would find the same pen and connect to it again.
+    _linkState = 1;
+    m_discovering = device.id;
 
     const QPointer<CommonBle> self(this);
     const BleResult<QList<BleService>> services = co_await m_ble->discoverServices(device.id);
     if (!self) {
         co_return;
     }
+    m_discovering.clear();
     if (!_connectedDevice || _connectedDevice->id != device.id) {
         // The pen dropped (or the adapter went off) while its services were read:
         // whatever was found belongs to a link that no longer exists.
@@ -391,11 +396,12 @@ QCoro::Task<> CommonBle::_updateConnectedDevice(BleDevice device, bool announce)
 }
 
 void CommonBle::_abandonDevice(const BleDevice& device) {
-    _toast(S::current().text_ble_connect_failed());
     _connectedDevice.reset();
     _pendingDevice.reset();
     _linkState = 0;
+    // An open connection page closes on this with the failure toast of its own: tell it once.
     _publish(0);
+    UIUtils::showToastOnce(S::current().text_ble_connect_failed());
     // With both devices cleared the disconnection that follows is not taken for a
     // dropped pen, so no rescan finds the same unusable peripheral over and over.
     m_ble->disconnect(device.id);

@@ -105,6 +105,7 @@ private:
     QTimer* _scanTimer = nullptr;
     int _scanCountdown = kScanSeconds;
     QString _langId = QStringLiteral("en-US");
+    QString m_discovering; // the device whose services are being read
 
     std::shared_ptr<BleCentralPlugin> m_ble;
     // The pen must see each command's slices together: one command at a time.
