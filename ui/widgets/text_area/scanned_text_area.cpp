@@ -1097,7 +1097,7 @@ bool ScannedTextArea::handleNavigation(QKeyEvent* event) {
     const qsizetype caret = cursorPosition();
     const qsizetype anchor = anchorPosition();
     const qsizetype length = textLength();
-    const bool rightToLeft = m_index.directionAt(caret) == Qt::RightToLeft;
+    const bool rightToLeft = directionAt(caret) == Qt::RightToLeft;
     Move move = found->move;
     if (rightToLeft) {
         // Arrow keys move on screen: in a right-to-left paragraph, Right goes back in the text.
@@ -1139,16 +1139,16 @@ bool ScannedTextArea::handleNavigation(QKeyEvent* event) {
         target = previousCursorPosition(caret, true);
         break;
     case Move::LineStart:
-        target = m_index.line(m_index.lineForPosition(caret)).start;
+        target = visualLine(visualLineAt(caret)).start;
         break;
     case Move::LineEnd:
-        target = lineEndForCaret(m_index.line(m_index.lineForPosition(caret)));
+        target = lineEndForCaret(visualLineAt(caret));
         break;
     case Move::BlockStart:
-        target = m_index.paragraphBounds(caret).first;
+        target = paragraphBounds(caret).first;
         break;
     case Move::BlockEnd:
-        target = m_index.paragraphBounds(caret).second;
+        target = paragraphBounds(caret).second;
         break;
     case Move::DocumentStart:
         target = 0;
@@ -1164,7 +1164,7 @@ bool ScannedTextArea::handleNavigation(QKeyEvent* event) {
         break;
     case Move::NextPage:
     case Move::PreviousPage: {
-        const qsizetype lines = qMax<qsizetype>(1, viewport()->height() / m_lineHeight - 1);
+        const qsizetype lines = linesPerPage();
         const qsizetype step = move == Move::NextPage ? lines : -lines;
         target = verticalMove(caret, step);
         verticalScrollBar()->setValue(verticalScrollBar()->value() + int(step) * m_lineHeight);
@@ -1178,7 +1178,8 @@ bool ScannedTextArea::handleNavigation(QKeyEvent* event) {
     return true;
 }
 
-qsizetype ScannedTextArea::lineEndForCaret(const TextLineIndex::LineInfo& line) const {
+qsizetype ScannedTextArea::lineEndForCaret(qsizetype lineNumber) const {
+    const TextLineGeometry::Line line = visualLine(lineNumber);
     const qsizetype end = line.start + line.length;
     if (line.lastInParagraph || line.length == 0) {
         return end;
@@ -1188,33 +1189,18 @@ qsizetype ScannedTextArea::lineEndForCaret(const TextLineIndex::LineInfo& line) 
     return current.at(end - 1).isSpace() ? end - 1 : end;
 }
 
-qreal ScannedTextArea::caretX(qsizetype position) const {
-    const TextLineIndex::LineInfo info = m_index.line(m_index.lineForPosition(position));
-    return layoutFor(info)->lineAt(0).cursorToX(int(position - info.start));
-}
-
 qsizetype ScannedTextArea::verticalMove(qsizetype position, qsizetype lines) {
     if (m_desiredX < 0) {
         m_desiredX = caretX(position);
     }
-    const qsizetype target = m_index.lineForPosition(position) + lines;
+    const qsizetype target = visualLineAt(position) + lines;
     if (target < 0) {
         return 0;
     }
-    if (target >= m_index.lineCount()) {
+    if (target >= visualLineCount()) {
         return textLength();
     }
-    m_index.realize(text(), target, target, cacheSink());
-    if (!m_index.takeDamage().isEmpty()) {
-        layoutViewport();
-    }
-    const TextLineIndex::LineInfo info = m_index.line(target);
-    QTextLayout* layout = layoutFor(info);
-    int relative = layout->lineAt(0).xToCursor(m_desiredX);
-    if (relative >= info.length && !info.lastInParagraph && info.length > 0) {
-        relative = layout->previousCursorPosition(int(info.length));
-    }
-    return info.start + bound(0, relative, info.length);
+    return positionAtX(target, m_desiredX);
 }
 
 qsizetype ScannedTextArea::previousCodePoint(qsizetype position) const {
@@ -1234,7 +1220,7 @@ qsizetype ScannedTextArea::nextCursorPosition(qsizetype position, bool words) co
     if (position >= length) {
         return length;
     }
-    const auto [start, end] = m_index.paragraphBounds(position);
+    const auto [start, end] = paragraphBounds(position);
     if (position >= end) {
         // Over the line break into the next paragraph (and, for words, to its first word).
         return end + 1;
@@ -1258,7 +1244,7 @@ qsizetype ScannedTextArea::previousCursorPosition(qsizetype position, bool words
     if (position <= 0) {
         return 0;
     }
-    const auto [start, end] = m_index.paragraphBounds(position);
+    const auto [start, end] = paragraphBounds(position);
     if (position <= start) {
         return start - 1; // over the line break into the paragraph before
     }
@@ -1278,7 +1264,7 @@ qsizetype ScannedTextArea::previousCursorPosition(qsizetype position, bool words
 }
 
 std::pair<qsizetype, qsizetype> ScannedTextArea::wordAt(qsizetype position) const {
-    const auto [start, end] = m_index.paragraphBounds(position);
+    const auto [start, end] = paragraphBounds(position);
     const QString current = text();
     const qsizetype from = qMax(start, position - 256);
     const qsizetype to = qMin(end, position + 256);
@@ -1307,6 +1293,55 @@ std::pair<qsizetype, qsizetype> ScannedTextArea::wordAt(qsizetype position) cons
     return {from + wordStart, from + qMax(wordStart, wordEnd)};
 }
 
+// --- Visual lines, for the caret's moves ---------------------------------------------------------
+
+qsizetype ScannedTextArea::visualLineCount() const {
+    return m_index.lineCount();
+}
+
+qsizetype ScannedTextArea::visualLineAt(qsizetype position) const {
+    return m_index.lineForPosition(position);
+}
+
+TextLineGeometry::Line ScannedTextArea::visualLine(qsizetype number) const {
+    const TextLineIndex::LineInfo info = m_index.line(number);
+    return {info.start, info.length, info.lastInParagraph};
+}
+
+std::pair<qsizetype, qsizetype> ScannedTextArea::paragraphBounds(qsizetype position) const {
+    return m_index.paragraphBounds(position);
+}
+
+Qt::LayoutDirection ScannedTextArea::directionAt(qsizetype position) const {
+    return m_index.directionAt(position);
+}
+
+qreal ScannedTextArea::caretX(qsizetype position) const {
+    const TextLineIndex::LineInfo info = m_index.line(m_index.lineForPosition(position));
+    return layoutFor(info)->lineAt(0).cursorToX(int(position - info.start));
+}
+
+qsizetype ScannedTextArea::positionAtX(qsizetype number, qreal x) {
+    m_index.realize(text(), number, number, cacheSink());
+    if (!m_index.takeDamage().isEmpty()) {
+        layoutViewport();
+    }
+    return positionInLine(m_index.line(number), x);
+}
+
+qsizetype ScannedTextArea::linesPerPage() const {
+    return qMax<qsizetype>(1, viewport()->height() / m_lineHeight - 1);
+}
+
+qsizetype ScannedTextArea::positionInLine(const TextLineIndex::LineInfo& info, qreal x) const {
+    QTextLayout* layout = layoutFor(info);
+    int relative = layout->lineAt(0).xToCursor(x);
+    if (relative >= info.length && !info.lastInParagraph && info.length > 0) {
+        relative = layout->previousCursorPosition(int(info.length));
+    }
+    return info.start + bound(0, relative, info.length);
+}
+
 // --- Mouse ---------------------------------------------------------------------------------------
 
 qsizetype ScannedTextArea::positionAt(const QPoint& point) const {
@@ -1319,13 +1354,7 @@ qsizetype ScannedTextArea::positionAt(const QPoint& point) const {
     if (lineNumber >= count) {
         return textLength();
     }
-    const TextLineIndex::LineInfo info = m_index.line(lineNumber);
-    QTextLayout* layout = layoutFor(info);
-    int relative = layout->lineAt(0).xToCursor(point.x() - kMargin);
-    if (relative >= info.length && !info.lastInParagraph && info.length > 0) {
-        relative = layout->previousCursorPosition(int(info.length));
-    }
-    return info.start + bound(0, relative, info.length);
+    return positionInLine(m_index.line(lineNumber), point.x() - kMargin);
 }
 
 void ScannedTextArea::mousePressEvent(QMouseEvent* event) {

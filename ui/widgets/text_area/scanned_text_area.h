@@ -4,6 +4,7 @@
 #include "ui/provider/text_controller.h"
 #include "ui/widgets/text_area/line_breaker.h"
 #include "ui/widgets/text_area/line_layout_cache.h"
+#include "ui/widgets/text_area/text_line_geometry.h"
 #include "ui/widgets/text_area/text_line_index.h"
 #include "ui/widgets/text_area/text_undo_stack.h"
 
@@ -34,7 +35,11 @@ class QTextLayout;
 // The controller's selection is the one selection: the widget draws it and
 // writes the user's caret and selection back. When the controller has no
 // selection (the pen appended text), the caret stays usable at the end.
-class APP_EXPORT ScannedTextArea : public QAbstractScrollArea {
+//
+// The caret's moves ask about visual lines only through TextLineGeometry, which
+// the widget implements privately (it is for the editing code, not for the
+// widget's users), so that editing can move out of the widget.
+class APP_EXPORT ScannedTextArea : public QAbstractScrollArea, private TextLineGeometry {
     Q_OBJECT
     Q_PROPERTY(QString placeholderText READ placeholderText WRITE setPlaceholderText)
     Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
@@ -153,6 +158,19 @@ private:
     void moveTo(qsizetype position, bool keepAnchor);
     void insertTyped(const QString& text);
 
+    // TextLineGeometry, for the caret's moves.
+    qsizetype visualLineCount() const override;
+    qsizetype visualLineAt(qsizetype position) const override;
+    Line visualLine(qsizetype number) const override;
+    std::pair<qsizetype, qsizetype> paragraphBounds(qsizetype position) const override;
+    Qt::LayoutDirection directionAt(qsizetype position) const override;
+    qreal caretX(qsizetype position) const override;
+    qsizetype positionAtX(qsizetype number, qreal x) override;
+    qsizetype linesPerPage() const override;
+    // The caret position on a line closest to `x` (from the line's start); not the end of a
+    // line that ends at a soft break.
+    qsizetype positionInLine(const TextLineIndex::LineInfo& line, qreal x) const;
+
     // Layout and scrolling.
     void ensureGeometry();
     // Realizes the lines on screen and sets the scroll range and position; `blit` lets a follow
@@ -177,8 +195,7 @@ private:
     qsizetype previousCodePoint(qsizetype position) const;
     std::pair<qsizetype, qsizetype> wordAt(qsizetype position) const;
     qsizetype verticalMove(qsizetype position, qsizetype lines);
-    qsizetype lineEndForCaret(const TextLineIndex::LineInfo& line) const;
-    qreal caretX(qsizetype position) const;
+    qsizetype lineEndForCaret(qsizetype lineNumber) const;
     bool handleNavigation(QKeyEvent* event);
     bool isEditingShortcut(QKeyEvent* event) const;
 
