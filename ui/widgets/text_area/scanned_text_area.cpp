@@ -16,12 +16,10 @@
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QtMath>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -36,40 +34,6 @@ qsizetype bound(qsizetype low, qsizetype value, qsizetype high) {
     return qMax(low, qMin(value, high));
 }
 
-// Line ends as the text area keeps them: "\n" only.
-QString normalizedLineEnds(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
-}
-
-// Whether a key's text is something to insert (the rules of Qt's own text fields, without Tab,
-// which moves the focus here).
-bool isAcceptableInput(const QKeyEvent* event) {
-    const QString text = event->text();
-    if (text.isEmpty()) {
-        return false;
-    }
-    const QChar c = text.at(0);
-    if (c.category() == QChar::Other_Format) {
-        return true;
-    }
-    if (event->modifiers() == Qt::ControlModifier ||
-        event->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier)) {
-        return false;
-    }
-    if (c.isPrint() || c.category() == QChar::Other_PrivateUse) {
-        return true;
-    }
-    return c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate();
-}
-
-// Redo by Ctrl+Y everywhere, also where the platform's own redo key is another one.
-bool isCtrlY(const QKeyEvent* event) {
-    return event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier;
-}
-
 QString accelerator(QKeySequence::StandardKey key) {
     if (QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) ||
         !QGuiApplication::styleHints()->showShortcutsInContextMenus()) {
@@ -79,67 +43,14 @@ QString accelerator(QKeySequence::StandardKey key) {
     return shortcut.isEmpty() ? QString() : QLatin1Char('\t') + shortcut;
 }
 
-enum class Move {
-    NextChar,
-    PreviousChar,
-    NextWord,
-    PreviousWord,
-    LineStart,
-    LineEnd,
-    BlockStart,
-    BlockEnd,
-    DocumentStart,
-    DocumentEnd,
-    NextLine,
-    PreviousLine,
-    NextPage,
-    PreviousPage
-};
-
-struct Navigation {
-    QKeySequence::StandardKey key;
-    Move move;
-    bool select;
-};
-
-constexpr std::array kNavigation{
-    Navigation{QKeySequence::MoveToNextChar, Move::NextChar, false},
-    Navigation{QKeySequence::MoveToPreviousChar, Move::PreviousChar, false},
-    Navigation{QKeySequence::SelectNextChar, Move::NextChar, true},
-    Navigation{QKeySequence::SelectPreviousChar, Move::PreviousChar, true},
-    Navigation{QKeySequence::MoveToNextWord, Move::NextWord, false},
-    Navigation{QKeySequence::MoveToPreviousWord, Move::PreviousWord, false},
-    Navigation{QKeySequence::SelectNextWord, Move::NextWord, true},
-    Navigation{QKeySequence::SelectPreviousWord, Move::PreviousWord, true},
-    Navigation{QKeySequence::MoveToStartOfLine, Move::LineStart, false},
-    Navigation{QKeySequence::MoveToEndOfLine, Move::LineEnd, false},
-    Navigation{QKeySequence::SelectStartOfLine, Move::LineStart, true},
-    Navigation{QKeySequence::SelectEndOfLine, Move::LineEnd, true},
-    Navigation{QKeySequence::MoveToStartOfBlock, Move::BlockStart, false},
-    Navigation{QKeySequence::MoveToEndOfBlock, Move::BlockEnd, false},
-    Navigation{QKeySequence::SelectStartOfBlock, Move::BlockStart, true},
-    Navigation{QKeySequence::SelectEndOfBlock, Move::BlockEnd, true},
-    Navigation{QKeySequence::MoveToStartOfDocument, Move::DocumentStart, false},
-    Navigation{QKeySequence::MoveToEndOfDocument, Move::DocumentEnd, false},
-    Navigation{QKeySequence::SelectStartOfDocument, Move::DocumentStart, true},
-    Navigation{QKeySequence::SelectEndOfDocument, Move::DocumentEnd, true},
-    Navigation{QKeySequence::MoveToNextLine, Move::NextLine, false},
-    Navigation{QKeySequence::MoveToPreviousLine, Move::PreviousLine, false},
-    Navigation{QKeySequence::SelectNextLine, Move::NextLine, true},
-    Navigation{QKeySequence::SelectPreviousLine, Move::PreviousLine, true},
-    Navigation{QKeySequence::MoveToNextPage, Move::NextPage, false},
-    Navigation{QKeySequence::MoveToPreviousPage, Move::PreviousPage, false},
-    Navigation{QKeySequence::SelectNextPage, Move::NextPage, true},
-    Navigation{QKeySequence::SelectPreviousPage, Move::PreviousPage, true},
-};
-
 } // namespace
 
 ScannedTextArea::ScannedTextArea(TextController* controller, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_controller(controller)
     , m_index(&m_breaker)
-    , m_cache(&m_breaker) {
+    , m_cache(&m_breaker)
+    , m_control(controller, this) {
     ScannedTextAreaAccessible::installFactory();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -150,11 +61,23 @@ ScannedTextArea::ScannedTextArea(TextController* controller, QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     m_breaker.setFont(font());
+    m_control.setClipboard(
+        [] {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            return data && data->hasText() ? data->text() : QString();
+        },
+        [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
+    connect(&m_control, &TextEditControl::controllerChanged, this, &ScannedTextArea::onControllerChanged);
+    connect(&m_control, &TextEditControl::navigated, this, &ScannedTextArea::ensureVisible);
+    connect(&m_control, &TextEditControl::pageScrolled, this, [this](qsizetype lines) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + int(lines) * m_lineHeight);
+    });
+    connect(&m_control, &TextEditControl::userEdited, this, &ScannedTextArea::userEdited);
+    connect(&m_control, &TextEditControl::undoAvailable, this, &ScannedTextArea::undoAvailable);
+    connect(&m_control, &TextEditControl::redoAvailable, this, &ScannedTextArea::redoAvailable);
     if (m_controller) {
-        connect(m_controller, &TextController::changed, this, &ScannedTextArea::onControllerChanged);
         m_index.reset(m_controller->text());
         m_index.takeDamage();
-        m_caret = m_controller->length();
         m_shownSelection = m_controller->selection();
         m_shownCaret = cursorPosition();
     }
@@ -181,10 +104,10 @@ void ScannedTextArea::setPlaceholderText(const QString& text) {
 }
 
 void ScannedTextArea::setReadOnly(bool readOnly) {
-    if (m_readOnly == readOnly) {
+    if (isReadOnly() == readOnly) {
         return;
     }
-    m_readOnly = readOnly;
+    m_control.setReadOnly(readOnly);
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
     viewport()->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
     restartBlink();
@@ -197,213 +120,74 @@ void ScannedTextArea::setReadOnly(bool readOnly) {
     }
 }
 
-// --- Caret and selection -------------------------------------------------------------------------
+// --- Caret, selection and editing: the control's -------------------------------------------------
 
 qsizetype ScannedTextArea::cursorPosition() const {
-    if (!m_controller) {
-        return 0;
-    }
-    const TextSelection selection = m_controller->selection();
-    return selection.isValid() ? selection.extent : qMin(m_caret, m_controller->length());
+    return m_control.cursorPosition();
 }
 
 qsizetype ScannedTextArea::anchorPosition() const {
-    if (!m_controller) {
-        return 0;
-    }
-    const TextSelection selection = m_controller->selection();
-    return selection.isValid() ? selection.base : cursorPosition();
+    return m_control.anchorPosition();
 }
 
 bool ScannedTextArea::hasSelectedText() const {
-    return anchorPosition() != cursorPosition();
+    return m_control.hasSelectedText();
 }
 
 QString ScannedTextArea::selectedText() const {
-    const qsizetype a = anchorPosition();
-    const qsizetype c = cursorPosition();
-    return a == c ? QString() : text().mid(qMin(a, c), qAbs(a - c));
+    return m_control.selectedText();
 }
 
 void ScannedTextArea::setCursorPosition(qsizetype position, bool keepAnchor) {
-    moveTo(bound(0, position, textLength()), keepAnchor);
+    m_control.setCursorPosition(position, keepAnchor);
 }
 
 void ScannedTextArea::select(qsizetype anchor, qsizetype position) {
-    if (!m_controller) {
-        return;
-    }
-    const qsizetype length = textLength();
-    anchor = bound(0, anchor, length);
-    position = bound(0, position, length);
-    m_caret = position;
-    m_undo.closeStep();
-    m_controller->setSelection(TextSelection{anchor, position});
-    selectionMaybeChanged();
-}
-
-void ScannedTextArea::moveTo(qsizetype position, bool keepAnchor) {
-    select(keepAnchor ? anchorPosition() : position, position);
+    m_control.select(anchor, position);
 }
 
 void ScannedTextArea::selectAll() {
-    select(0, textLength());
+    m_control.selectAll();
 }
-
-// --- Editing -------------------------------------------------------------------------------------
 
 void ScannedTextArea::replaceRange(qsizetype start, qsizetype end, const QString& text) {
-    const qsizetype length = textLength();
-    start = bound(0, start, length);
-    end = bound(start, end, length);
-    edit(start, end, normalizedLineEnds(text), TextUndoStack::Kind::Other);
-}
-
-void ScannedTextArea::edit(qsizetype start, qsizetype end, const QString& text, TextUndoStack::Kind kind) {
-    if (!m_controller || m_readOnly) {
-        return;
-    }
-    PendingEdit pending;
-    pending.start = start;
-    pending.inserted = text;
-    pending.kind = kind;
-    pending.selectionBefore = TextSelection{anchorPosition(), cursorPosition()};
-    if (end > start) {
-        // Scoped: a copy of the text still held during replace() would make the controller copy it.
-        const QString current = m_controller->text();
-        pending.removed = current.mid(start, end - start);
-    }
-    if (pending.removed.isEmpty() && pending.inserted.isEmpty()) {
-        return;
-    }
-    m_desiredX = -1;
-    m_pendingEdit = std::move(pending);
-    m_controller->replace(start, end, text, TextSelection::collapsed(start + text.size()));
-    m_pendingEdit.reset();
-}
-
-void ScannedTextArea::insertTyped(const QString& typed) {
-    const qsizetype a = anchorPosition();
-    const qsizetype c = cursorPosition();
-    edit(qMin(a, c), qMax(a, c), typed, a == c ? TextUndoStack::Kind::Typing : TextUndoStack::Kind::Other);
+    m_control.replaceRange(start, end, text);
 }
 
 void ScannedTextArea::deleteSelectedText() {
-    const qsizetype a = anchorPosition();
-    const qsizetype c = cursorPosition();
-    if (a != c) {
-        edit(qMin(a, c), qMax(a, c), QString(), TextUndoStack::Kind::Other);
-    }
+    m_control.deleteSelectedText();
 }
 
 void ScannedTextArea::copy() {
-    if (hasSelectedText()) {
-        QGuiApplication::clipboard()->setText(selectedText());
-    }
+    m_control.copy();
 }
 
 void ScannedTextArea::cut() {
-    if (m_readOnly || !hasSelectedText()) {
-        return;
-    }
-    copy();
-    deleteSelectedText();
+    m_control.cut();
 }
 
 void ScannedTextArea::paste() {
-    if (m_readOnly) {
-        return;
-    }
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasText()) {
-        return;
-    }
-    const QString pasted = normalizedLineEnds(data->text());
-    if (pasted.isEmpty()) {
-        return;
-    }
-    const qsizetype a = anchorPosition();
-    const qsizetype c = cursorPosition();
-    edit(qMin(a, c), qMax(a, c), pasted, TextUndoStack::Kind::Other);
+    m_control.paste();
 }
 
 void ScannedTextArea::undo() {
-    if (m_readOnly) {
-        return;
-    }
-    if (const auto step = m_undo.takeUndo()) {
-        applyHistory(*step, true);
-    }
+    m_control.undo();
 }
 
 void ScannedTextArea::redo() {
-    if (m_readOnly) {
-        return;
-    }
-    if (const auto step = m_undo.takeRedo()) {
-        applyHistory(*step, false);
-    }
+    m_control.redo();
 }
 
-void ScannedTextArea::applyHistory(const TextUndoStack::Step& step, bool undoing) {
-    if (!m_controller) {
-        return;
-    }
-    const QString& now = undoing ? step.inserted : step.removed;
-    const QString& then = undoing ? step.removed : step.inserted;
-    bool matches = false;
-    {
-        const QString current = m_controller->text();
-        matches = step.position + now.size() <= current.size() &&
-                  QStringView(current).sliced(step.position, now.size()) == now;
-    }
-    if (!matches) {
-        // The text is not what the step left behind; applying it would damage it.
-        m_undo.clear();
-        Q_EMIT undoAvailable(false);
-        Q_EMIT redoAvailable(false);
-        return;
-    }
-    PendingEdit pending;
-    pending.start = step.position;
-    pending.removed = now;
-    pending.inserted = then;
-    pending.selectionBefore = TextSelection{anchorPosition(), cursorPosition()};
-    pending.fromHistory = true;
-    m_desiredX = -1;
-    m_pendingEdit = std::move(pending);
-    const TextSelection after = undoing && step.selectionBefore.isValid() && then.isEmpty()
-                                    ? step.selectionBefore
-                                    : TextSelection::collapsed(step.position + then.size());
-    m_controller->replace(step.position, step.position + now.size(), then, after);
-    m_pendingEdit.reset();
-}
+// --- Changes of the text -------------------------------------------------------------------------
 
-void ScannedTextArea::onControllerChanged(const TextChange& change) {
-    std::optional<PendingEdit> edit = std::exchange(m_pendingEdit, std::nullopt);
-    const bool textChanged = change.removed > 0 || change.inserted > 0;
-    const bool couldUndo = m_undo.canUndo();
-    const bool couldRedo = m_undo.canRedo();
-    if (textChanged) {
-        const qsizetype length = textLength();
+void ScannedTextArea::onControllerChanged(const TextChange& change, bool userEdit, const QString& removed) {
+    if (change.removed > 0 || change.inserted > 0) {
         const bool visible = isVisible();
         const qsizetype viewTop = m_index.line(visibleLines().first).start;
         {
             const QString current = text();
             m_index.applyChange(current, change);
             m_cache.applyChange(change);
-            if (edit) {
-                if (!edit->fromHistory) {
-                    m_undo.record(TextUndoStack::Step{edit->start, edit->removed, edit->inserted,
-                                                      edit->selectionBefore, edit->kind});
-                }
-            } else {
-                m_undo.externalChange(change, length - change.inserted + change.removed);
-                if (!m_controller->selection().isValid()) {
-                    // The pen's text cleared the selection: the caret waits at the end.
-                    m_caret = length;
-                }
-            }
             const qsizetype delta = change.inserted - change.removed;
             if (change.start < m_anchorPos) {
                 m_anchorPos =
@@ -413,7 +197,7 @@ void ScannedTextArea::onControllerChanged(const TextChange& change) {
                 m_index.relayoutAfterChange(current, int(qMax<qsizetype>(32, 2 * visibleLineCount())),
                                             cacheSink());
             }
-            notifyAccessibleChange(change, edit ? &*edit : nullptr, current);
+            notifyAccessibleChange(change, userEdit, removed, current);
         }
         const TextLineIndex::Damage damage = m_index.takeDamage();
         if (visible) {
@@ -425,29 +209,20 @@ void ScannedTextArea::onControllerChanged(const TextChange& change) {
         }
     }
     selectionMaybeChanged();
-    if (edit) {
+    if (userEdit) {
         ensureVisible(cursorPosition());
-    }
-    if (m_undo.canUndo() != couldUndo) {
-        Q_EMIT undoAvailable(m_undo.canUndo());
-    }
-    if (m_undo.canRedo() != couldRedo) {
-        Q_EMIT redoAvailable(m_undo.canRedo());
-    }
-    if (edit) {
-        Q_EMIT userEdited(change);
     }
 }
 
-void ScannedTextArea::notifyAccessibleChange(const TextChange& change, const PendingEdit* edit,
-                                             const QString& current) {
+void ScannedTextArea::notifyAccessibleChange(const TextChange& change, bool userEdit,
+                                             const QString& removedText, const QString& current) {
     if (!QAccessible::isActive()) {
         return;
     }
     const QString inserted = current.mid(change.start, change.inserted);
     // The controller has already dropped removed text it was told to replace from outside: like
     // Qt's own text fields, report its length with spaces.
-    const QString removed = edit ? edit->removed : QString(change.removed, u' ');
+    const QString removed = userEdit ? removedText : QString(change.removed, u' ');
     const int position = int(change.start);
     if (change.removed == 0) {
         QAccessibleTextInsertEvent event(this, position, inserted);
@@ -466,9 +241,6 @@ void ScannedTextArea::selectionMaybeChanged() {
         return;
     }
     const TextSelection selection = m_controller->selection();
-    if (selection.isValid()) {
-        m_caret = selection.extent;
-    }
     const qsizetype caret = cursorPosition();
     const bool selectionChanged = selection != m_shownSelection;
     if (!selectionChanged && caret == m_shownCaret) {
@@ -757,7 +529,7 @@ bool ScannedTextArea::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (isEditingShortcut(key)) {
+        if (m_control.isEditingShortcut(key)) {
             key->accept();
             return true;
         }
@@ -773,7 +545,7 @@ bool ScannedTextArea::event(QEvent* event) {
             if (hasFocus()) {
                 option.state |= QStyle::State_HasFocus;
             }
-            if (m_readOnly) {
+            if (isReadOnly()) {
                 option.state |= QStyle::State_ReadOnly;
             }
             style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
@@ -805,7 +577,7 @@ void ScannedTextArea::paintEvent(QPaintEvent* event) {
     }
 
     QPainter painter(viewport());
-    if (current.isEmpty() && m_preedit.isEmpty() && !m_placeholder.isEmpty()) {
+    if (current.isEmpty() && m_control.preeditText().isEmpty() && !m_placeholder.isEmpty()) {
         painter.setPen(palette().color(QPalette::PlaceholderText));
         const QRect box = viewport()->rect().adjusted(kMargin, kMargin - scroll, -kMargin, 0);
         painter.drawText(box,
@@ -824,13 +596,14 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
                                const TextSelection& selection, qsizetype caret, int scroll) {
     const TextLineIndex::LineInfo info = m_index.line(lineNumber);
     const bool caretHere = m_index.lineForPosition(caret) == lineNumber;
+    const QString& preedit = m_control.preeditText();
     std::unique_ptr<QTextLayout> composing;
     QTextLayout* layout = nullptr;
-    if (caretHere && !m_preedit.isEmpty()) {
+    if (caretHere && !preedit.isEmpty()) {
         // The composition is shown inside the caret's line, which grows for it.
         composing = m_breaker.exactLayout(current, info.start, info.length, info.direction);
         QList<QTextLayout::FormatRange> formats;
-        for (const QInputMethodEvent::Attribute& a : m_preeditAttributes) {
+        for (const QInputMethodEvent::Attribute& a : m_control.preeditAttributes()) {
             if (a.type == QInputMethodEvent::TextFormat) {
                 const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
                 if (format.isValid()) {
@@ -838,7 +611,7 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
                 }
             }
         }
-        composing->setPreeditArea(int(caret - info.start), m_preedit);
+        composing->setPreeditArea(int(caret - info.start), preedit);
         composing->setFormats(formats);
         composing->beginLayout();
         QTextLine line = composing->createLine();
@@ -854,7 +627,7 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
 
     QList<QTextLayout::FormatRange> selections;
     const QPalette& pal = palette();
-    if (selection.isValid() && !selection.isCollapsed() && m_preedit.isEmpty()) {
+    if (selection.isValid() && !selection.isCollapsed() && preedit.isEmpty()) {
         QTextCharFormat format;
         format.setBackground(pal.brush(QPalette::Highlight));
         format.setForeground(pal.brush(QPalette::HighlightedText));
@@ -875,13 +648,13 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
     }
     painter.setPen(pal.color(QPalette::Text));
     layout->draw(&painter, origin, selections);
-    if (caretHere && hasFocus() && !m_readOnly && m_caretOn) {
+    if (caretHere && hasFocus() && !isReadOnly() && m_caretOn) {
         int position = int(caret - info.start);
-        if (!m_preedit.isEmpty()) {
-            if (!m_preeditCursorVisible) {
+        if (!preedit.isEmpty()) {
+            if (!m_control.isPreeditCursorVisible()) {
                 return;
             }
-            position += m_preeditCursor;
+            position += m_control.preeditCursor();
         }
         painter.setPen(pal.color(QPalette::Text));
         layout->drawCursor(&painter, origin, position, m_cursorWidth);
@@ -891,7 +664,7 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
 void ScannedTextArea::restartBlink() {
     m_caretOn = true;
     const int flash = QApplication::cursorFlashTime();
-    if (hasFocus() && !m_readOnly && flash >= 2) {
+    if (hasFocus() && !isReadOnly() && flash >= 2) {
         m_blinkTimer.start(flash / 2, this);
     } else {
         m_blinkTimer.stop();
@@ -983,209 +756,31 @@ void ScannedTextArea::focusOutEvent(QFocusEvent* event) {
     update();
 }
 
-bool ScannedTextArea::isEditingShortcut(QKeyEvent* event) const {
-    static constexpr std::array kEditing{QKeySequence::Copy,
-                                         QKeySequence::Cut,
-                                         QKeySequence::Paste,
-                                         QKeySequence::Undo,
-                                         QKeySequence::Redo,
-                                         QKeySequence::SelectAll,
-                                         QKeySequence::Delete,
-                                         QKeySequence::DeleteStartOfWord,
-                                         QKeySequence::DeleteEndOfWord,
-                                         QKeySequence::InsertParagraphSeparator,
-                                         QKeySequence::InsertLineSeparator,
-                                         QKeySequence::Backspace};
-    for (QKeySequence::StandardKey key : kEditing) {
-        if (event->matches(key)) {
-            return true;
-        }
-    }
-    for (const Navigation& navigation : kNavigation) {
-        if (event->matches(navigation.key)) {
-            return true;
-        }
-    }
-    if ((event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) || isCtrlY(event)) {
-        return true;
-    }
-    return !m_readOnly && isAcceptableInput(event);
-}
-
 void ScannedTextArea::keyPressEvent(QKeyEvent* event) {
-    if (!m_controller) {
-        event->ignore();
-        return;
-    }
-    if (handleNavigation(event)) {
-        event->accept();
-        return;
-    }
-    if (event->matches(QKeySequence::Copy)) {
-        copy();
-    } else if (event->matches(QKeySequence::SelectAll)) {
-        selectAll();
-    } else if (m_readOnly) {
-        event->ignore();
-        return;
-    } else if (event->matches(QKeySequence::Undo)) {
-        undo();
-    } else if (event->matches(QKeySequence::Redo) || isCtrlY(event)) {
-        redo();
-    } else if (event->matches(QKeySequence::Cut)) {
-        cut();
-    } else if (event->matches(QKeySequence::Paste)) {
-        paste();
-    } else if (event->matches(QKeySequence::Delete)) {
-        if (hasSelectedText()) {
-            deleteSelectedText();
-        } else {
-            const qsizetype caret = cursorPosition();
-            const qsizetype next = nextCursorPosition(caret, false);
-            if (next > caret) {
-                edit(caret, next, QString(), TextUndoStack::Kind::DeleteForward);
-            }
-        }
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        if (hasSelectedText()) {
-            deleteSelectedText();
-        } else {
-            const qsizetype caret = cursorPosition();
-            edit(previousCursorPosition(caret, true), caret, QString(), TextUndoStack::Kind::Other);
-        }
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        if (hasSelectedText()) {
-            deleteSelectedText();
-        } else {
-            const qsizetype caret = cursorPosition();
-            edit(caret, nextCursorPosition(caret, true), QString(), TextUndoStack::Kind::Other);
-        }
-    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
-        if (hasSelectedText()) {
-            deleteSelectedText();
-        } else {
-            // One code point back, so that a mark typed last can be taken back alone.
-            const qsizetype caret = cursorPosition();
-            const qsizetype previous = previousCodePoint(caret);
-            if (previous < caret) {
-                edit(previous, caret, QString(), TextUndoStack::Kind::Backspace);
-            }
-        }
-    } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
-               event->matches(QKeySequence::InsertLineSeparator)) {
-        insertTyped(QStringLiteral("\n"));
-    } else if (isAcceptableInput(event)) {
-        insertTyped(event->text());
-    } else {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    m_control.processKeyEvent(event);
 }
 
-bool ScannedTextArea::handleNavigation(QKeyEvent* event) {
-    const Navigation* found = nullptr;
-    for (const Navigation& navigation : kNavigation) {
-        if (event->matches(navigation.key)) {
-            found = &navigation;
-            break;
-        }
-    }
-    if (!found) {
-        return false;
-    }
-    const qsizetype caret = cursorPosition();
-    const qsizetype anchor = anchorPosition();
-    const qsizetype length = textLength();
-    const bool rightToLeft = m_index.directionAt(caret) == Qt::RightToLeft;
-    Move move = found->move;
-    if (rightToLeft) {
-        // Arrow keys move on screen: in a right-to-left paragraph, Right goes back in the text.
-        switch (move) {
-        case Move::NextChar:
-            move = Move::PreviousChar;
-            break;
-        case Move::PreviousChar:
-            move = Move::NextChar;
-            break;
-        case Move::NextWord:
-            move = Move::PreviousWord;
-            break;
-        case Move::PreviousWord:
-            move = Move::NextWord;
-            break;
-        default:
-            break;
-        }
-    }
-    const bool vertical = move == Move::NextLine || move == Move::PreviousLine || move == Move::NextPage ||
-                          move == Move::PreviousPage;
-    if (!vertical) {
-        m_desiredX = -1;
-    }
-    qsizetype target = caret;
-    switch (move) {
-    case Move::NextChar:
-        target = !found->select && anchor != caret ? qMax(anchor, caret) : nextCursorPosition(caret, false);
-        break;
-    case Move::PreviousChar:
-        target =
-            !found->select && anchor != caret ? qMin(anchor, caret) : previousCursorPosition(caret, false);
-        break;
-    case Move::NextWord:
-        target = nextCursorPosition(caret, true);
-        break;
-    case Move::PreviousWord:
-        target = previousCursorPosition(caret, true);
-        break;
-    case Move::LineStart:
-        target = m_index.line(m_index.lineForPosition(caret)).start;
-        break;
-    case Move::LineEnd:
-        target = lineEndForCaret(m_index.line(m_index.lineForPosition(caret)));
-        break;
-    case Move::BlockStart:
-        target = m_index.paragraphBounds(caret).first;
-        break;
-    case Move::BlockEnd:
-        target = m_index.paragraphBounds(caret).second;
-        break;
-    case Move::DocumentStart:
-        target = 0;
-        break;
-    case Move::DocumentEnd:
-        target = length;
-        break;
-    case Move::NextLine:
-        target = verticalMove(caret, 1);
-        break;
-    case Move::PreviousLine:
-        target = verticalMove(caret, -1);
-        break;
-    case Move::NextPage:
-    case Move::PreviousPage: {
-        const qsizetype lines = qMax<qsizetype>(1, viewport()->height() / m_lineHeight - 1);
-        const qsizetype step = move == Move::NextPage ? lines : -lines;
-        target = verticalMove(caret, step);
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + int(step) * m_lineHeight);
-        break;
-    }
-    }
-    const qreal desired = m_desiredX;
-    moveTo(bound(0, target, length), found->select);
-    m_desiredX = desired;
-    ensureVisible(cursorPosition());
-    return true;
+// --- Visual lines, for the control's caret moves -------------------------------------------------
+
+qsizetype ScannedTextArea::visualLineCount() const {
+    return m_index.lineCount();
 }
 
-qsizetype ScannedTextArea::lineEndForCaret(const TextLineIndex::LineInfo& line) const {
-    const qsizetype end = line.start + line.length;
-    if (line.lastInParagraph || line.length == 0) {
-        return end;
-    }
-    // Before the space the line broke at, so that the caret stays on this line.
-    const QString current = text();
-    return current.at(end - 1).isSpace() ? end - 1 : end;
+qsizetype ScannedTextArea::visualLineAt(qsizetype position) const {
+    return m_index.lineForPosition(position);
+}
+
+TextLineGeometry::Line ScannedTextArea::visualLine(qsizetype number) const {
+    const TextLineIndex::LineInfo info = m_index.line(number);
+    return {info.start, info.length, info.lastInParagraph};
+}
+
+std::pair<qsizetype, qsizetype> ScannedTextArea::paragraphBounds(qsizetype position) const {
+    return m_index.paragraphBounds(position);
+}
+
+Qt::LayoutDirection ScannedTextArea::directionAt(qsizetype position) const {
+    return m_index.directionAt(position);
 }
 
 qreal ScannedTextArea::caretX(qsizetype position) const {
@@ -1193,118 +788,25 @@ qreal ScannedTextArea::caretX(qsizetype position) const {
     return layoutFor(info)->lineAt(0).cursorToX(int(position - info.start));
 }
 
-qsizetype ScannedTextArea::verticalMove(qsizetype position, qsizetype lines) {
-    if (m_desiredX < 0) {
-        m_desiredX = caretX(position);
-    }
-    const qsizetype target = m_index.lineForPosition(position) + lines;
-    if (target < 0) {
-        return 0;
-    }
-    if (target >= m_index.lineCount()) {
-        return textLength();
-    }
-    m_index.realize(text(), target, target, cacheSink());
+qsizetype ScannedTextArea::positionAtX(qsizetype number, qreal x) {
+    m_index.realize(text(), number, number, cacheSink());
     if (!m_index.takeDamage().isEmpty()) {
         layoutViewport();
     }
-    const TextLineIndex::LineInfo info = m_index.line(target);
+    return positionInLine(m_index.line(number), x);
+}
+
+qsizetype ScannedTextArea::linesPerPage() const {
+    return qMax<qsizetype>(1, viewport()->height() / m_lineHeight - 1);
+}
+
+qsizetype ScannedTextArea::positionInLine(const TextLineIndex::LineInfo& info, qreal x) const {
     QTextLayout* layout = layoutFor(info);
-    int relative = layout->lineAt(0).xToCursor(m_desiredX);
+    int relative = layout->lineAt(0).xToCursor(x);
     if (relative >= info.length && !info.lastInParagraph && info.length > 0) {
         relative = layout->previousCursorPosition(int(info.length));
     }
     return info.start + bound(0, relative, info.length);
-}
-
-qsizetype ScannedTextArea::previousCodePoint(qsizetype position) const {
-    if (position <= 0) {
-        return 0;
-    }
-    const QString current = text();
-    if (position >= 2 && current.at(position - 1).isLowSurrogate() &&
-        current.at(position - 2).isHighSurrogate()) {
-        return position - 2;
-    }
-    return position - 1;
-}
-
-qsizetype ScannedTextArea::nextCursorPosition(qsizetype position, bool words) const {
-    const qsizetype length = textLength();
-    if (position >= length) {
-        return length;
-    }
-    const auto [start, end] = m_index.paragraphBounds(position);
-    if (position >= end) {
-        // Over the line break into the next paragraph (and, for words, to its first word).
-        return end + 1;
-    }
-    const QString current = text();
-    const qsizetype from = qMax(start, position - 64);
-    qsizetype window = words ? 512 : 128;
-    for (;;) {
-        const qsizetype to = qMin(end, position + window);
-        QTextLayout layout(current.mid(from, to - from));
-        const int next = layout.nextCursorPosition(int(position - from), words ? QTextLayout::SkipWords
-                                                                               : QTextLayout::SkipCharacters);
-        if (from + next < to || to == end) {
-            return from + next;
-        }
-        window *= 4;
-    }
-}
-
-qsizetype ScannedTextArea::previousCursorPosition(qsizetype position, bool words) const {
-    if (position <= 0) {
-        return 0;
-    }
-    const auto [start, end] = m_index.paragraphBounds(position);
-    if (position <= start) {
-        return start - 1; // over the line break into the paragraph before
-    }
-    const QString current = text();
-    const qsizetype to = qMin(end, position + 64);
-    qsizetype window = words ? 512 : 128;
-    for (;;) {
-        const qsizetype from = qMax(start, position - window);
-        QTextLayout layout(current.mid(from, to - from));
-        const int previous = layout.previousCursorPosition(
-            int(position - from), words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
-        if (from + previous > from || from == start) {
-            return from + previous;
-        }
-        window *= 4;
-    }
-}
-
-std::pair<qsizetype, qsizetype> ScannedTextArea::wordAt(qsizetype position) const {
-    const auto [start, end] = m_index.paragraphBounds(position);
-    const QString current = text();
-    const qsizetype from = qMax(start, position - 256);
-    const qsizetype to = qMin(end, position + 256);
-    const QString window = current.mid(from, to - from);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, window);
-    const qsizetype relative = position - from;
-    finder.setPosition(relative);
-    qsizetype wordStart = relative;
-    qsizetype wordEnd = relative;
-    const bool atEndOfWord = finder.isAtBoundary() &&
-                             (finder.boundaryReasons() & QTextBoundaryFinder::EndOfItem) &&
-                             !(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
-    if (atEndOfWord) {
-        // Just after a word: that word.
-        wordStart = qMax<qsizetype>(0, finder.toPreviousBoundary());
-    } else {
-        if (!finder.isAtBoundary()) {
-            wordStart = qMax<qsizetype>(0, finder.toPreviousBoundary());
-        }
-        finder.setPosition(relative);
-        wordEnd = finder.toNextBoundary();
-        if (wordEnd < 0) {
-            wordEnd = window.size();
-        }
-    }
-    return {from + wordStart, from + qMax(wordStart, wordEnd)};
 }
 
 // --- Mouse ---------------------------------------------------------------------------------------
@@ -1319,13 +821,7 @@ qsizetype ScannedTextArea::positionAt(const QPoint& point) const {
     if (lineNumber >= count) {
         return textLength();
     }
-    const TextLineIndex::LineInfo info = m_index.line(lineNumber);
-    QTextLayout* layout = layoutFor(info);
-    int relative = layout->lineAt(0).xToCursor(point.x() - kMargin);
-    if (relative >= info.length && !info.lastInParagraph && info.length > 0) {
-        relative = layout->previousCursorPosition(int(info.length));
-    }
-    return info.start + bound(0, relative, info.length);
+    return positionInLine(m_index.line(lineNumber), point.x() - kMargin);
 }
 
 void ScannedTextArea::mousePressEvent(QMouseEvent* event) {
@@ -1342,8 +838,8 @@ void ScannedTextArea::mousePressEvent(QMouseEvent* event) {
         m_dragging = false;
         return;
     }
-    m_desiredX = -1;
-    moveTo(positionAt(point), event->modifiers() & Qt::ShiftModifier);
+    m_control.forgetColumn();
+    setCursorPosition(positionAt(point), event->modifiers() & Qt::ShiftModifier);
     m_dragging = true;
     m_wordDrag = false;
     event->accept();
@@ -1356,14 +852,14 @@ void ScannedTextArea::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const qsizetype position = positionAt(point);
     if (m_wordDrag) {
-        const auto [wordStart, wordEnd] = wordAt(position);
+        const auto [wordStart, wordEnd] = m_control.wordAt(position);
         if (position < m_dragWord.first) {
             select(m_dragWord.second, wordStart);
         } else {
             select(m_dragWord.first, qMax(wordEnd, m_dragWord.second));
         }
     } else {
-        moveTo(position, true);
+        setCursorPosition(position, true);
     }
     if (point.y() < 0 || point.y() > viewport()->height()) {
         ensureVisible(position);
@@ -1382,7 +878,7 @@ void ScannedTextArea::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     const QPoint point = event->position().toPoint();
-    const auto [start, end] = wordAt(positionAt(point));
+    const auto [start, end] = m_control.wordAt(positionAt(point));
     select(start, end);
     m_dragWord = {start, end};
     m_wordDrag = true;
@@ -1406,15 +902,15 @@ QMenu* ScannedTextArea::createStandardContextMenu() {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add("&Undo", QKeySequence::Undo, "edit-undo", !m_readOnly && m_undo.canUndo(), &ScannedTextArea::undo);
-    add("&Redo", QKeySequence::Redo, "edit-redo", !m_readOnly && m_undo.canRedo(), &ScannedTextArea::redo);
+    add("&Undo", QKeySequence::Undo, "edit-undo", !isReadOnly() && isUndoAvailable(), &ScannedTextArea::undo);
+    add("&Redo", QKeySequence::Redo, "edit-redo", !isReadOnly() && isRedoAvailable(), &ScannedTextArea::redo);
     menu->addSeparator();
-    add("Cu&t", QKeySequence::Cut, "edit-cut", !m_readOnly && selected, &ScannedTextArea::cut);
+    add("Cu&t", QKeySequence::Cut, "edit-cut", !isReadOnly() && selected, &ScannedTextArea::cut);
     add("&Copy", QKeySequence::Copy, "edit-copy", selected, &ScannedTextArea::copy);
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    add("&Paste", QKeySequence::Paste, "edit-paste", !m_readOnly && clipboard && clipboard->hasText(),
+    add("&Paste", QKeySequence::Paste, "edit-paste", !isReadOnly() && clipboard && clipboard->hasText(),
         &ScannedTextArea::paste);
-    add("Delete", QKeySequence::UnknownKey, "edit-delete", !m_readOnly && selected,
+    add("Delete", QKeySequence::UnknownKey, "edit-delete", !isReadOnly() && selected,
         &ScannedTextArea::deleteSelectedText);
     menu->addSeparator();
     add("Select All", QKeySequence::SelectAll, "select-all", textLength() > 0, &ScannedTextArea::selectAll);
@@ -1434,33 +930,13 @@ void ScannedTextArea::contextMenuEvent(QContextMenuEvent* event) {
 // --- Input methods -------------------------------------------------------------------------------
 
 void ScannedTextArea::inputMethodEvent(QInputMethodEvent* event) {
-    if (m_readOnly || !m_controller) {
+    if (isReadOnly() || !m_controller) {
         event->ignore();
         return;
     }
-    const qsizetype anchor = anchorPosition();
-    const qsizetype caret = cursorPosition();
-    qsizetype start = qMin(anchor, caret);
-    qsizetype end = qMax(anchor, caret);
-    const qsizetype length = textLength();
-    if (start == end && (event->replacementStart() != 0 || event->replacementLength() > 0)) {
-        start = bound(0, caret + event->replacementStart(), length);
-        end = bound(start, start + event->replacementLength(), length);
-    }
-    const qsizetype caretLine = m_index.lineForPosition(caret);
-    m_preedit = event->preeditString();
-    m_preeditAttributes = event->attributes();
-    m_preeditCursor = int(m_preedit.size());
-    m_preeditCursorVisible = true;
-    for (const QInputMethodEvent::Attribute& a : m_preeditAttributes) {
-        if (a.type == QInputMethodEvent::Cursor) {
-            m_preeditCursor = a.start;
-            m_preeditCursorVisible = a.length != 0;
-        }
-    }
-    if (!event->commitString().isEmpty() || end > start) {
-        edit(start, end, normalizedLineEnds(event->commitString()), TextUndoStack::Kind::Other);
-    }
+    // The composition is drawn inside the caret's line: that line and the caret's new place are drawn again.
+    const qsizetype caretLine = m_index.lineForPosition(cursorPosition());
+    m_control.processInputMethodEvent(event);
     repaintPositions(m_index.line(caretLine).start, cursorPosition());
     const qsizetype now = cursorPosition();
     repaintPositions(now, now);
@@ -1477,7 +953,7 @@ QVariant ScannedTextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
     };
     switch (query) {
     case Qt::ImEnabled:
-        return isEnabled() && !m_readOnly;
+        return isEnabled() && !isReadOnly();
     case Qt::ImCursorRectangle:
         return QRectF(cursorRect().translated(viewport()->pos()));
     case Qt::ImAnchorRectangle:
@@ -1513,7 +989,7 @@ QVariant ScannedTextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImHints:
         return int(inputMethodHints() | Qt::ImhMultiLine);
     case Qt::ImReadOnly:
-        return m_readOnly;
+        return isReadOnly();
     case Qt::ImEnterKeyType:
         return Qt::EnterKeyReturn;
     case Qt::ImMaximumTextLength:

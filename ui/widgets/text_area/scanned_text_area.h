@@ -4,15 +4,13 @@
 #include "ui/provider/text_controller.h"
 #include "ui/widgets/text_area/line_breaker.h"
 #include "ui/widgets/text_area/line_layout_cache.h"
+#include "ui/widgets/text_area/text_edit_control.h"
+#include "ui/widgets/text_area/text_line_geometry.h"
 #include "ui/widgets/text_area/text_line_index.h"
-#include "ui/widgets/text_area/text_undo_stack.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QInputMethodEvent>
 #include <QPointer>
-
-#include <optional>
 
 class QMenu;
 class QTextLayout;
@@ -34,7 +32,14 @@ class QTextLayout;
 // The controller's selection is the one selection: the widget draws it and
 // writes the user's caret and selection back. When the controller has no
 // selection (the pen appended text), the caret stays usable at the end.
-class APP_EXPORT ScannedTextArea : public QAbstractScrollArea {
+//
+// Editing is not done here: keys, input methods, the edit actions, caret moves
+// and undo go to a TextEditControl, which the widget answers about visual
+// lines as its TextLineGeometry (privately: the geometry is the control's
+// business, not the widget's users'). The widget keeps what needs a window:
+// layout and scrolling, painting and the caret blink, the mouse, the context
+// menu and what assistive technologies are told.
+class APP_EXPORT ScannedTextArea : public QAbstractScrollArea, private TextLineGeometry {
     Q_OBJECT
     Q_PROPERTY(QString placeholderText READ placeholderText WRITE setPlaceholderText)
     Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
@@ -46,7 +51,7 @@ public:
 
     QString placeholderText() const { return m_placeholder; }
     void setPlaceholderText(const QString& text);
-    bool isReadOnly() const { return m_readOnly; }
+    bool isReadOnly() const { return m_control.isReadOnly(); }
     void setReadOnly(bool readOnly);
 
     // Whether the view shows the end of the text and keeps showing it as text is appended.
@@ -64,8 +69,8 @@ public:
     // Replaces [start, end) with `text` as a user edit: undoable, reported by userEdited().
     void replaceRange(qsizetype start, qsizetype end, const QString& text);
 
-    bool isUndoAvailable() const { return m_undo.canUndo(); }
-    bool isRedoAvailable() const { return m_undo.canRedo(); }
+    bool isUndoAvailable() const { return m_control.isUndoAvailable(); }
+    bool isRedoAvailable() const { return m_control.isRedoAvailable(); }
 
     // The standard edit menu (Undo, Redo, Cut, Copy, Paste, Delete, Select All); the caller owns it.
     QMenu* createStandardContextMenu();
@@ -136,22 +141,22 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    struct PendingEdit {
-        qsizetype start = 0;
-        QString removed;
-        QString inserted;
-        TextSelection selectionBefore;
-        TextUndoStack::Kind kind = TextUndoStack::Kind::Other;
-        bool fromHistory = false; // an undo or redo: not recorded again
-    };
-
     QString text() const;
     qsizetype textLength() const;
-    void onControllerChanged(const TextChange& change);
-    void edit(qsizetype start, qsizetype end, const QString& text, TextUndoStack::Kind kind);
-    void applyHistory(const TextUndoStack::Step& step, bool undoing);
-    void moveTo(qsizetype position, bool keepAnchor);
-    void insertTyped(const QString& text);
+    void onControllerChanged(const TextChange& change, bool userEdit, const QString& removed);
+
+    // TextLineGeometry, for the control's caret moves.
+    qsizetype visualLineCount() const override;
+    qsizetype visualLineAt(qsizetype position) const override;
+    Line visualLine(qsizetype number) const override;
+    std::pair<qsizetype, qsizetype> paragraphBounds(qsizetype position) const override;
+    Qt::LayoutDirection directionAt(qsizetype position) const override;
+    qreal caretX(qsizetype position) const override;
+    qsizetype positionAtX(qsizetype number, qreal x) override;
+    qsizetype linesPerPage() const override;
+    // The caret position on a line closest to `x` (from the line's start); not the end of a
+    // line that ends at a soft break.
+    qsizetype positionInLine(const TextLineIndex::LineInfo& line, qreal x) const;
 
     // Layout and scrolling.
     void ensureGeometry();
@@ -171,32 +176,20 @@ private:
     qsizetype visibleLineCount() const;
     TextLineIndex::LineSink cacheSink();
 
-    // Caret movement.
-    qsizetype nextCursorPosition(qsizetype position, bool words) const;
-    qsizetype previousCursorPosition(qsizetype position, bool words) const;
-    qsizetype previousCodePoint(qsizetype position) const;
-    std::pair<qsizetype, qsizetype> wordAt(qsizetype position) const;
-    qsizetype verticalMove(qsizetype position, qsizetype lines);
-    qsizetype lineEndForCaret(const TextLineIndex::LineInfo& line) const;
-    qreal caretX(qsizetype position) const;
-    bool handleNavigation(QKeyEvent* event);
-    bool isEditingShortcut(QKeyEvent* event) const;
-
     void drawLine(QPainter& painter, qsizetype lineNumber, const QString& text,
                   const TextSelection& selection, qsizetype caret, int scroll);
     void restartBlink();
     void selectionMaybeChanged();
-    void notifyAccessibleChange(const TextChange& change, const PendingEdit* edit, const QString& text);
+    void notifyAccessibleChange(const TextChange& change, bool userEdit, const QString& removed,
+                                const QString& text);
 
     QPointer<TextController> m_controller;
     LineBreaker m_breaker;
     mutable TextLineIndex m_index;
     mutable LineLayoutCache m_cache;
-    TextUndoStack m_undo;
-    std::optional<PendingEdit> m_pendingEdit;
+    TextEditControl m_control;
 
     QString m_placeholder;
-    bool m_readOnly = false;
 
     // Layout geometry.
     qreal m_wrapWidth = -1;
@@ -206,11 +199,9 @@ private:
     qreal m_ascent = 12;
     int m_cursorWidth = 1;
 
-    // The caret when the controller has no selection.
-    qsizetype m_caret = 0;
+    // What was last drawn of the selection and caret, so that a change repaints both places.
     TextSelection m_shownSelection;
     qsizetype m_shownCaret = -1;
-    qreal m_desiredX = -1;
 
     // Scrolling: the text at the top of the view stays there while lines above it change.
     bool m_following = true;
@@ -218,12 +209,6 @@ private:
     int m_anchorDy = 0;
     int m_programmaticScroll = 0; // > 0 while the widget moves the scroll bar itself
     bool m_blitScroll = true;
-
-    // Input method composition.
-    QString m_preedit;
-    QList<QInputMethodEvent::Attribute> m_preeditAttributes;
-    int m_preeditCursor = 0;
-    bool m_preeditCursorVisible = true;
 
     // Mouse.
     bool m_dragging = false;
