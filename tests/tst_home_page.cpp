@@ -4,6 +4,7 @@
 #include "host/app_delegate.h"
 #include "tests/support/ble_test_support.h"
 #include "tests/support/storage_support.h"
+#include "tests/support/widget_checks.h"
 #include "ui/l10n/l10n.h"
 #include "ui/link/ble_common.h"
 #include "ui/link/ble_helper.h"
@@ -48,19 +49,6 @@ void typeInto(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
         QTest::keyClick(widget, c.toLatin1());
     }
-}
-
-// Whether `widget` as drawn has a pixel of exactly `color` (the solid middle of a glyph stroke).
-bool drawsColor(QWidget* widget, const QColor& color) {
-    const QImage image = widget->grab().toImage();
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y).rgb() == color.rgb()) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "tests/support/ble_test_support.h"
 #include "tests/support/fake_text_to_speech.h"
+#include "tests/support/widget_checks.h"
 #include "ui/languages/language_selection.h"
 #include "ui/link/ble_helper.h"
 #include "ui/log/logger_utils.h"
@@ -19,6 +20,7 @@
 #include "ui/speech/speech_speed_dialog.h"
 #include "ui/speech/spoken_text_map.h"
 #include "ui/speech/voice_choice.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/home_language_row.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/text_area/scanned_text_area.h"
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -346,6 +349,60 @@ private Q_SLOTS:
         QCOMPARE(page->ttsState(), TtsState::stopped);
         QCOMPARE(page->readButton()->accessibleName(), QStringLiteral("Read aloud"));
         QVERIFY(log().contains(QStringLiteral("tts play complete:TtsState.playing")));
+    }
+
+    void theSpokenWordIsHighlightedWhereItStands() {
+        startWithHomePage();
+        ScannedTextArea* area = home()->textArea();
+        const QString spoken = QStringLiteral("One two three four");
+        startReading(spoken);
+        m_tts->fireProgress(spoken, 4, 7);
+        QCOMPARE(area->spokenWord(), std::make_pair(qsizetype(4), qsizetype(7)));
+        QVERIFY(drawsColor(area->viewport(), Theme::colors().primaryContainer));
+        // The user types before the word, the pen appends after it: the word moves with its text.
+        text().replace(0, 0, QStringLiteral("Well, "), TextSelection::collapsed(6));
+        QCOMPARE(area->spokenWord(), std::make_pair(qsizetype(10), qsizetype(13)));
+        m_pen->sendFrame(QStringLiteral("more from the pen"));
+        settle();
+        m_tts->fireProgress(spoken, 8, 13);
+        QCOMPARE(area->spokenWord(), std::make_pair(qsizetype(14), qsizetype(19)));
+        QCOMPARE(text().text().mid(14, 5), QStringLiteral("three"));
+        // An edit of the word itself leaves nothing to point at.
+        text().replace(15, 16, QStringLiteral("H"), TextSelection::collapsed(16));
+        QCOMPARE(area->spokenWord(), std::make_pair(qsizetype(-1), qsizetype(-1)));
+        m_tts->fireProgress(spoken, 14, 18);
+        QCOMPARE(area->spokenWord(), std::make_pair(qsizetype(20), qsizetype(24)));
+        m_tts->fireCompletion();
+        QCOMPARE(area->spokenWord(), std::make_pair(qsizetype(-1), qsizetype(-1)));
+        QVERIFY(!drawsColor(area->viewport(), Theme::colors().primaryContainer));
+    }
+
+    void theViewFollowsTheWordUnlessScrolledAway() {
+        startWithHomePage();
+        ScannedTextArea* area = home()->textArea();
+        QString spoken;
+        for (int line = 0; line < 200; ++line) {
+            spoken += QStringLiteral("Line %1 of the page.\n").arg(line, 3, 10, QLatin1Char('0'));
+        }
+        startReading(spoken);
+        area->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        const qsizetype far = spoken.indexOf(QStringLiteral("Line 150"));
+        m_tts->fireProgress(spoken, int(far), int(far) + 4);
+        QVERIFY(area->verticalScrollBar()->value() > 0); // followed the word down
+        const int followed = area->verticalScrollBar()->value();
+        // The user scrolls back to the top to look at something: the reading does not pull them away.
+        area->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(!area->isFollowingSpokenWord());
+        const qsizetype next = spoken.indexOf(QStringLiteral("Line 151"));
+        m_tts->fireProgress(spoken, int(next), int(next) + 4);
+        QCOMPARE(area->verticalScrollBar()->value(), 0);
+        // Back at the word, the view follows it again.
+        area->verticalScrollBar()->setValue(followed);
+        QTRY_VERIFY(area->isFollowingSpokenWord());
+        const qsizetype later = spoken.indexOf(QStringLiteral("Line 190"));
+        m_tts->fireProgress(spoken, int(later), int(later) + 4);
+        QVERIFY(area->verticalScrollBar()->value() > followed);
     }
 
     void readWithAnEmptyTextSpeaksNothing() {

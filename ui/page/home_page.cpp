@@ -157,7 +157,25 @@ HomePage::HomePage(QWidget* parent)
             [this] { m_read->setIcon(QIcon(m_readMovie->currentPixmap())); });
 
     // Every change of the reading state is a state update of the page (the read button).
-    connect(m_reader, &SpeechReader::stateChanged, this, [this] { build(); });
+    connect(m_reader, &SpeechReader::stateChanged, this, [this](TtsState state) {
+        if (state == TtsState::stopped && m_textArea) {
+            m_textArea->clearSpokenWord();
+        }
+        build();
+    });
+    // The word being read, highlighted where it stands now: the user may type and the pen append meanwhile.
+    connect(m_reader, &SpeechReader::readingRequested, this,
+            [this](const QString& text) { m_spokenMap.reset(text.size()); });
+    connect(m_reader, &SpeechReader::wordReached, this, [this](int start, int end) {
+        if (!m_textArea) {
+            return;
+        }
+        if (const auto word = m_spokenMap.map(start, end)) {
+            m_textArea->setSpokenWord(word->first, word->second);
+        } else {
+            m_textArea->clearSpokenWord();
+        }
+    });
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomePage::didChangeAppLifecycleState);
     retranslate();
@@ -199,6 +217,9 @@ void HomePage::bindToScope() {
     m_bleState = &scope->bleStateProvider();
     m_bleResult = &scope->bleResultProvider();
     m_reader->setTextSource(&m_bleResult->textController());
+    connect(&m_bleResult->textController(), &TextController::changed, this, [this](const TextChange& change) {
+        m_spokenMap.record(change.start, change.removed, change.inserted);
+    });
 
     auto* card = findChild<QFrame*>(QStringLiteral("homeTextCard"));
     m_textArea = new ScannedTextArea(&m_bleResult->textController(), card);

@@ -2,6 +2,7 @@
 
 #include "plugins/api/text_to_speech_plugin.h"
 #include "ui/base/app_export.h"
+#include "ui/speech/spoken_text_map.h"
 #include "ui/speech/tts_state.h"
 #include "ui/widgets/page.h"
 #ifndef Q_MOC_RUN // moc cannot parse the C++20 library headers QCoro pulls in
@@ -135,6 +136,8 @@ private:
     QMovie* m_readMovie;
     SpeechReader* m_reader;
     QPointer<SpeechSpeedDialog> m_speedDialog;
+    // Where the words the synthesizer reports stand in the text as it is now.
+    SpokenTextMap m_spokenMap;
     QVBoxLayout* m_column = nullptr;
 
     QPointer<BLEStateProvider> m_bleState;

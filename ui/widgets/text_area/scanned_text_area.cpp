@@ -1,5 +1,6 @@
 #include "ui/widgets/text_area/scanned_text_area.h"
 
+#include "ui/theme/theme.h"
 #include "ui/widgets/text_area/scanned_text_area_accessible.h"
 
 #include <QAccessible>
@@ -181,6 +182,14 @@ void ScannedTextArea::redo() {
 // --- Changes of the text -------------------------------------------------------------------------
 
 void ScannedTextArea::onControllerChanged(const TextChange& change, bool userEdit, const QString& removed) {
+    if ((change.removed > 0 || change.inserted > 0) && m_spoken.first >= 0) {
+        if (change.start + change.removed <= m_spoken.first) {
+            const qsizetype delta = change.inserted - change.removed;
+            m_spoken = {m_spoken.first + delta, m_spoken.second + delta};
+        } else if (change.start < m_spoken.second) {
+            m_spoken = {-1, -1}; // the word itself was edited: nothing left to point at
+        }
+    }
     if (change.removed > 0 || change.inserted > 0) {
         const bool visible = isVisible();
         const qsizetype viewTop = m_index.line(visibleLines().first).start;
@@ -457,6 +466,12 @@ void ScannedTextArea::repaintPositions(qsizetype from, qsizetype to) {
 }
 
 void ScannedTextArea::scrollContentsBy(int dx, int dy) {
+    if (m_programmaticScroll == 0 && !m_revealingSpoken && m_spoken.first >= 0) {
+        // Scrolled away from the word being read, the reader stays where the user went.
+        QMetaObject::invokeMethod(
+            this, [this] { m_followSpoken = m_spoken.first < 0 || isSpokenWordInView(); },
+            Qt::QueuedConnection);
+    }
     if (m_programmaticScroll == 0) {
         // The user scrolled: the text now at the top stays there, and following depends on the end being in
         // view.
@@ -500,6 +515,43 @@ void ScannedTextArea::ensureVisible(qsizetype position) {
     if (bar->value() >= bar->maximum()) {
         setFollowing(true);
     }
+}
+
+void ScannedTextArea::setSpokenWord(qsizetype start, qsizetype end) {
+    start = bound(0, start, textLength());
+    end = bound(start, end, textLength());
+    const auto before = m_spoken;
+    if (before.first < 0) {
+        m_followSpoken = true; // a reading starts in view
+    }
+    m_spoken = {start, end};
+    if (before.first >= 0) {
+        repaintPositions(before.first, before.second);
+    }
+    if (m_followSpoken) {
+        m_revealingSpoken = true;
+        ensureVisible(end);
+        ensureVisible(start);
+        m_revealingSpoken = false;
+    }
+    repaintPositions(start, end);
+}
+
+void ScannedTextArea::clearSpokenWord() {
+    if (m_spoken.first >= 0) {
+        const auto before = m_spoken;
+        m_spoken = {-1, -1};
+        repaintPositions(before.first, before.second);
+    }
+}
+
+bool ScannedTextArea::isSpokenWordInView() const {
+    if (m_spoken.first < 0) {
+        return false;
+    }
+    const auto [first, last] = visibleLines();
+    const qsizetype line = m_index.lineForPosition(m_spoken.first);
+    return line >= first && line <= last;
 }
 
 QTextLayout* ScannedTextArea::layoutFor(const TextLineIndex::LineInfo& line) const {
@@ -627,6 +679,16 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
 
     QList<QTextLayout::FormatRange> selections;
     const QPalette& pal = palette();
+    if (m_spoken.first >= 0 && m_spoken.first < info.start + info.length && m_spoken.second > info.start) {
+        // Under the selection, which is drawn over it: the user's own marks come first.
+        const ColorScheme& colors = Theme::colors();
+        QTextCharFormat format;
+        format.setBackground(colors.primaryContainer);
+        format.setForeground(colors.onPrimaryContainer);
+        const qsizetype from = qMax(m_spoken.first, info.start);
+        const qsizetype to = qMin(m_spoken.second, info.start + info.length);
+        selections.append({int(from - info.start), int(to - from), format});
+    }
     if (selection.isValid() && !selection.isCollapsed() && preedit.isEmpty()) {
         QTextCharFormat format;
         format.setBackground(pal.brush(QPalette::Highlight));

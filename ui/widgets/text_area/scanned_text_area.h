@@ -82,6 +82,16 @@ public:
     // Scrolls so that the text at `position` is visible.
     void ensureVisible(qsizetype position);
 
+    // The word being read aloud, [start, end): drawn in the accent colours and
+    // kept in view while the reader follows it. Edits that shift it move it;
+    // an edit of the word itself ends it. The view follows the word unless the
+    // user scrolls it out of sight, and again once they scroll it back.
+    void setSpokenWord(qsizetype start, qsizetype end);
+    void clearSpokenWord();
+    // {-1, -1} when no word is highlighted.
+    std::pair<qsizetype, qsizetype> spokenWord() const { return m_spoken; }
+    bool isFollowingSpokenWord() const { return m_followSpoken; }
+
     // The visual lines, for accessibility and checks. Lines not laid out yet are
     // estimates until finishLayout() or the background layout gets to them.
     qsizetype lineCount() const;
@@ -216,6 +226,11 @@ private:
     std::pair<qsizetype, qsizetype> m_dragWord{0, 0};
     QBasicTimer m_tripleClickTimer;
     QPoint m_tripleClickPoint;
+
+    std::pair<qsizetype, qsizetype> m_spoken{-1, -1};
+    bool m_followSpoken = true;
+    bool m_revealingSpoken = false;
+    bool isSpokenWordInView() const;
 
     QBasicTimer m_blinkTimer;
     bool m_caretOn = true;
