@@ -150,8 +150,9 @@ QCoro::Task<int> SpeechdTextToSpeechPlugin::speak(QString text) {
     endRun(State::Speaking);
     const quint64 run = m_run;
     // Finding the words of a megabyte takes a while: not on the UI thread.
-    QCoro::Task<SpeechdScript> scripting =
-        onWorker<SpeechdScript>([text](SpeechdConnection&) { return speechdScript(text); }, SpeechdScript{});
+    QCoro::Task<SpeechdScript> scripting = onWorker<SpeechdScript>(
+        [text, length = m_pieceLength](SpeechdConnection&) { return speechdScript(text, length); },
+        SpeechdScript{});
     SpeechdScript script = co_await scripting;
     if (!self || run != m_run || m_state != State::Speaking) {
         co_return 0; // stopped or replaced before the text went out
