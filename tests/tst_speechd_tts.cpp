@@ -267,7 +267,8 @@ private Q_SLOTS:
         ticker.start(1);
         auto voices = started(m_tts->voices());
         QVERIFY(!voices->has_value());
-        QTRY_VERIFY_WITH_TIMEOUT(voices->has_value(), 20000);
+        // Spawning the server and listing 13,000 voices takes seconds, more under sanitizers.
+        QTRY_VERIFY_WITH_TIMEOUT(voices->has_value(), 90000);
         QVERIFY2(turns > 10, "the event loop did not run while the voices loaded");
         const QList<VoiceRecord> list = **voices;
         QVERIFY(list.size() > 100);

@@ -195,9 +195,15 @@ std::optional<QList<VoiceRecord>> SpeechdConnection::voices() {
         return std::nullopt;
     }
     QList<VoiceRecord> voices;
+    // Ten thousand voices share a hundred or so languages: complete each once.
+    QHash<QString, QString> tagOf;
     for (SPDVoice** voice = listed; *voice; ++voice) {
         const QString language = QString::fromUtf8((*voice)->language);
-        const QString tag = speechdLocaleTag(language);
+        auto known = tagOf.constFind(language);
+        if (known == tagOf.constEnd()) {
+            known = tagOf.insert(language, speechdLocaleTag(language));
+        }
+        const QString tag = *known;
         voices.append(VoiceRecord{tag, QString::fromUtf8((*voice)->name)});
         // "en-US" as the server spells it wins over "en" completed to it.
         if (language == tag || !m_languageOfTag.contains(tag)) {
