@@ -3,36 +3,57 @@
 #include "plugins/qt/qt_ble_central_plugin.h"
 #include "plugins/qt/qt_directories_plugin.h"
 #include "plugins/qt/qt_package_info_plugin.h"
+#include "plugins/qt/qt_text_to_speech_plugin.h"
 #include "plugins/qt/qt_url_opener_plugin.h"
+#ifdef Q_OS_LINUX
+#include "plugins/speechd/speechd_text_to_speech_plugin.h"
+#endif
 
 #include <utility>
+#include <vector>
 
 namespace {
 
 using RegisterFunction = void (*)(runtime::PluginRegistrar&);
+using Entry = std::pair<const char*, RegisterFunction>;
+
+// Speech on Linux goes through speech-dispatcher's own library, which reports
+// each word as it is spoken; Qt TextToSpeech serves the other systems, and
+// Linux too when QUILLHUB_TTS=qt.
+Entry textToSpeech() {
+#ifdef Q_OS_LINUX
+    if (qEnvironmentVariable("QUILLHUB_TTS") != QLatin1String("qt")) {
+        return {"SpeechdTextToSpeechPlugin", &SpeechdTextToSpeechPlugin::registerWith};
+    }
+#endif
+    return {"QtTextToSpeechPlugin", &QtTextToSpeechPlugin::registerWith};
+}
 
 // The order follows the platform-facility table App was designed against. Kinds
 // App never calls (a second BLE central, a preferences store, a web view) are
 // left out rather than built for nothing.
-const std::pair<const char*, RegisterFunction> kPlugins[] = {
-    {"QtPackageInfoPlugin", &QtPackageInfoPlugin::registerWith},
-    {"QtDirectoriesPlugin", &QtDirectoriesPlugin::registerWith},
-    {"QtBleCentralPlugin", &QtBleCentralPlugin::registerWith},
-    {"QtUrlOpenerPlugin", &QtUrlOpenerPlugin::registerWith},
-};
+std::vector<Entry> plugins() {
+    return {
+        textToSpeech(),
+        {"QtPackageInfoPlugin", &QtPackageInfoPlugin::registerWith},
+        {"QtDirectoriesPlugin", &QtDirectoriesPlugin::registerWith},
+        {"QtBleCentralPlugin", &QtBleCentralPlugin::registerWith},
+        {"QtUrlOpenerPlugin", &QtUrlOpenerPlugin::registerWith},
+    };
+}
 
 } // namespace
 
 QStringList generatedPluginNames() {
     QStringList names;
-    for (const auto& [name, registerWith] : kPlugins) {
+    for (const auto& [name, registerWith] : plugins()) {
         names << QString::fromLatin1(name);
     }
     return names;
 }
 
 void registerGeneratedPlugins(runtime::ViewController& registry) {
-    for (const auto& [name, registerWith] : kPlugins) {
+    for (const auto& [name, registerWith] : plugins()) {
         auto registrar = registry.registrarFor(QString::fromLatin1(name));
         registerWith(registrar);
     }

@@ -16,7 +16,7 @@ packages=(
   poppler-utils unrtf dbus python3-dbus python3-gi
   xvfb xauth at-spi2-core dbus-x11 python3-pyatspi imagemagick
   xclip libx11-6 libxtst6
-  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libspeechd-dev
   # benchmarks
   libbenchmark-dev
 )

@@ -17,6 +17,9 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
 # QCoro frames left suspended at exit are real leaks in our code, but Qt's own
 # one-time allocations (fontconfig, D-Bus) are not: see lsan.supp.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# libspeechd parses the 13,362-voice list with strstr() from each line to the end of the reply:
+# AddressSanitizer's strstr check measures the whole rest every time, which turns seconds into
+# an hour. Its other checks stay.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_strstr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 "$@"

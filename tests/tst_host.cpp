@@ -12,6 +12,17 @@
 #include <QTest>
 #include <QTimer>
 
+namespace {
+
+// Linux reads aloud through speech-dispatcher's library, other systems through Qt TextToSpeech.
+#ifdef Q_OS_LINUX
+const QString kDefaultSpeech = QStringLiteral("SpeechdTextToSpeechPlugin");
+#else
+const QString kDefaultSpeech = QStringLiteral("QtTextToSpeechPlugin");
+#endif
+
+} // namespace
+
 class TestHost : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -44,8 +55,30 @@ private Q_SLOTS:
     void pluginsAreRegisteredInOrder() {
         MainHostWindow window;
         QCOMPARE(window.viewController()->engine().registry().keys(), generatedPluginNames());
-        QCOMPARE(generatedPluginNames(), (QStringList{"QtPackageInfoPlugin", "QtDirectoriesPlugin",
-                                                      "QtBleCentralPlugin", "QtUrlOpenerPlugin"}));
+        QCOMPARE(generatedPluginNames(),
+                 (QStringList{kDefaultSpeech, "QtPackageInfoPlugin", "QtDirectoriesPlugin",
+                              "QtBleCentralPlugin", "QtUrlOpenerPlugin"}));
+    }
+
+    void speechBackendFollowsTheEnvironment_data() {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QString>("registered");
+        QTest::newRow("unset") << QByteArray() << kDefaultSpeech;
+        QTest::newRow("qt") << QByteArray("qt") << QStringLiteral("QtTextToSpeechPlugin");
+        QTest::newRow("anything else") << QByteArray("speechd") << kDefaultSpeech;
+    }
+
+    void speechBackendFollowsTheEnvironment() {
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, registered);
+        if (setting.isNull()) {
+            qunsetenv("QUILLHUB_TTS");
+        } else {
+            qputenv("QUILLHUB_TTS", setting);
+        }
+        const QString first = generatedPluginNames().value(0);
+        qunsetenv("QUILLHUB_TTS");
+        QCOMPARE(first, registered);
     }
 
     void utilsChannelAnswersUnknownMethodsAsNotImplemented() {

@@ -62,18 +62,21 @@ public:
     void setErrorHandler(ErrorHandler handler);
     void setProgressHandler(ProgressHandler handler);
 
+    // Arguments are taken by value: an implementation may be a coroutine that
+    // reads them after its first suspension, when a caller's temporary is gone.
+
     // Every voice the synthesizer offers; empty when there is no synthesizer.
     virtual QCoro::Task<QList<VoiceRecord>> voices() = 0;
     // A language tag as voices() reports them ("en-US"); the synthesizer picks
     // its default voice for it.
-    virtual QCoro::Task<int> setLanguage(const QString& langId) = 0;
-    virtual QCoro::Task<int> setVoice(const VoiceRecord& voice) = 0;
+    virtual QCoro::Task<int> setLanguage(QString langId) = 0;
+    virtual QCoro::Task<int> setVoice(VoiceRecord voice) = 0;
     virtual QCoro::Task<int> setVolume(double volume) = 0;
     virtual QCoro::Task<int> setSpeechRate(double rate) = 0;
     virtual QCoro::Task<int> setPitch(double pitch) = 0;
     // Answers once the synthesizer took the text, not when it was spoken.
     // A reading in progress is replaced by this one.
-    virtual QCoro::Task<int> speak(const QString& text) = 0;
+    virtual QCoro::Task<int> speak(QString text) = 0;
     // 1 when the reading is paused (or already was); another number when
     // nothing is being read or the synthesizer refused.
     virtual QCoro::Task<int> pause() = 0;

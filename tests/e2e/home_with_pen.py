@@ -279,7 +279,7 @@ class World:
         # The same sanitizer settings as every other test (tests/run_isolated.sh), with the
         # caller's own options after them.
         options = {
-            "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=0",
+            "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=0:intercept_strstr=0",
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
             "LSAN_OPTIONS": ("suppressions=%s:print_suppressions=0" % self.args.lsan_suppressions
                              if self.args.lsan_suppressions else ""),

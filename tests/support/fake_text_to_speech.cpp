@@ -18,12 +18,12 @@ void FakeTextToSpeech::releaseVoices() {
     }
 }
 
-QCoro::Task<int> FakeTextToSpeech::setLanguage(const QString& langId) {
+QCoro::Task<int> FakeTextToSpeech::setLanguage(QString langId) {
     requests << QStringLiteral("setLanguage:") + langId;
     co_return 1;
 }
 
-QCoro::Task<int> FakeTextToSpeech::setVoice(const VoiceRecord& voice) {
+QCoro::Task<int> FakeTextToSpeech::setVoice(VoiceRecord voice) {
     requests << QStringLiteral("setVoice:") + voice.locale + QLatin1Char('/') + voice.name;
     co_return 1;
 }
@@ -43,7 +43,7 @@ QCoro::Task<int> FakeTextToSpeech::setPitch(double pitch) {
     co_return 1;
 }
 
-QCoro::Task<int> FakeTextToSpeech::speak(const QString& text) {
+QCoro::Task<int> FakeTextToSpeech::speak(QString text) {
     requests << QStringLiteral("speak:") + text;
     co_return 1;
 }

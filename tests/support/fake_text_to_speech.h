@@ -20,12 +20,12 @@ public:
     ~FakeTextToSpeech() override { releaseVoices(); }
 
     QCoro::Task<QList<VoiceRecord>> voices() override;
-    QCoro::Task<int> setLanguage(const QString& langId) override;
-    QCoro::Task<int> setVoice(const VoiceRecord& voice) override;
+    QCoro::Task<int> setLanguage(QString langId) override;
+    QCoro::Task<int> setVoice(VoiceRecord voice) override;
     QCoro::Task<int> setVolume(double volume) override;
     QCoro::Task<int> setSpeechRate(double rate) override;
     QCoro::Task<int> setPitch(double pitch) override;
-    QCoro::Task<int> speak(const QString& text) override;
+    QCoro::Task<int> speak(QString text) override;
     QCoro::Task<int> pause() override;
     QCoro::Task<int> stop() override;
 

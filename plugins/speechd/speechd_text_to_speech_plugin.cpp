@@ -1,0 +1,403 @@
+#include "plugins/speechd/speechd_text_to_speech_plugin.h"
+
+#include "plugins/speechd/speechd_connection.h"
+#include "plugins/speechd/speechd_mapping.h"
+#include "plugins/speechd/speechd_worker.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QtDebug>
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often a reading checks that the server is still there.
+constexpr auto kServerCheck = 500ms;
+// A cancelled message reports CANCEL at once; this is the safety net should it never come.
+constexpr auto kCancelGrace = 2s;
+
+struct SayOutcome {
+    std::optional<quint64> message;
+    QString error;
+};
+
+struct VoicesOutcome {
+    std::optional<QList<VoiceRecord>> voices;
+    QString error;
+};
+
+} // namespace
+
+void SpeechdTextToSpeechPlugin::registerWith(runtime::PluginRegistrar& registrar) {
+    registrar.publish(std::make_shared<SpeechdTextToSpeechPlugin>());
+}
+
+SpeechdTextToSpeechPlugin::SpeechdTextToSpeechPlugin(int pieceLength)
+    : m_pieceLength(pieceLength)
+    , m_connection(std::make_unique<SpeechdConnection>([this](const SpeechdEvent& event) {
+        // On libspeechd's thread; this object outlives the connection's registration.
+        QMetaObject::invokeMethod(
+            this, [this, event] { onEvent(event); }, Qt::QueuedConnection);
+    }))
+    , m_worker(std::make_unique<SpeechdWorker>()) {
+    m_watchdog.setInterval(kServerCheck);
+    connect(&m_watchdog, &QTimer::timeout, this, [this] { checkServer(); });
+}
+
+SpeechdTextToSpeechPlugin::~SpeechdTextToSpeechPlugin() {
+    m_worker.reset();
+    m_connection.reset();
+}
+
+// Every co_await below takes a named task, never a call with temporaries in
+// it: GCC 12 destroys such temporaries twice (seen as a double free here).
+template <typename T>
+QCoro::Task<T> SpeechdTextToSpeechPlugin::onWorker(std::function<T(SpeechdConnection&)> job, T fallback) {
+    SpeechdConnection* connection = m_connection.get();
+    QFuture<T> future = m_worker->post<T>([connection, job = std::move(job)] { return job(*connection); },
+                                          std::move(fallback));
+    co_return co_await future;
+}
+
+QCoro::Task<bool> SpeechdTextToSpeechPlugin::cancel() {
+    return onWorker<bool>([](SpeechdConnection& connection) { return connection.cancel(); }, false);
+}
+
+QCoro::Task<QList<VoiceRecord>> SpeechdTextToSpeechPlugin::voices() {
+    QPointer<SpeechdTextToSpeechPlugin> self(this);
+    QCoro::Task<VoicesOutcome> listing = onWorker<VoicesOutcome>(
+        [](SpeechdConnection& connection) {
+            VoicesOutcome listed{connection.voices(), {}};
+            if (!listed.voices) {
+                listed.error = connection.lastError();
+            }
+            return listed;
+        },
+        VoicesOutcome{});
+    const VoicesOutcome outcome = co_await listing;
+    if (!outcome.voices) {
+        if (self) {
+            reportUnavailable(outcome.error);
+        }
+        co_return QList<VoiceRecord>{};
+    }
+    co_return *outcome.voices;
+}
+
+QCoro::Task<int> SpeechdTextToSpeechPlugin::setting(std::function<bool(SpeechdConnection&)> apply) {
+    QPointer<SpeechdTextToSpeechPlugin> self(this);
+    QCoro::Task<std::pair<bool, QString>> applying = onWorker<std::pair<bool, QString>>(
+        [apply = std::move(apply)](SpeechdConnection& connection) {
+            const bool applied = apply(connection);
+            return std::pair{applied, applied ? QString() : connection.lastError()};
+        },
+        std::pair{false, QString()});
+    const std::pair<bool, QString> outcome = co_await applying;
+    if (!outcome.first && self) {
+        reportUnavailable(outcome.second);
+    }
+    co_return outcome.first ? 1 : 0;
+}
+
+QCoro::Task<int> SpeechdTextToSpeechPlugin::setLanguage(QString langId) {
+    return setting([langId](SpeechdConnection& connection) { return connection.setLanguage(langId); });
+}
+
+QCoro::Task<int> SpeechdTextToSpeechPlugin::setVoice(VoiceRecord voice) {
+    return setting([name = voice.name](SpeechdConnection& connection) { return connection.setVoice(name); });
+}
+
+QCoro::Task<int> SpeechdTextToSpeechPlugin::setVolume(double volume) {
+    return setting([value = speechdVolume(volume)](SpeechdConnection& connection) {
+        return connection.setVolume(value);
+    });
+}
+
+QCoro::Task<int> SpeechdTextToSpeechPlugin::setSpeechRate(double rate) {
+    return setting(
+        [value = speechdRate(rate)](SpeechdConnection& connection) { return connection.setRate(value); });
+}
+
+QCoro::Task<int> SpeechdTextToSpeechPlugin::setPitch(double pitch) {
+    return setting(
+        [value = speechdPitch(pitch)](SpeechdConnection& connection) { return connection.setPitch(value); });
+}
+
+QCoro::Task<int> SpeechdTextToSpeechPlugin::speak(QString text) {
+    if (text.isEmpty()) {
+        co_return 0;
+    }
+    if (m_state == State::Paused && text == m_reading.text) {
+        m_state = State::Speaking;
+        const quint64 run = ++m_run;
+        m_reading.begun = false;
+        m_reading.continuing = true;
+        const int piece = m_reading.script.pieceAt(m_reading.resumeAt);
+        m_reading.currentPiece = piece;
+        m_reading.nextPiece = piece + 1;
+        co_return co_await send(run, piece, m_reading.resumeAt);
+    }
+    QPointer<SpeechdTextToSpeechPlugin> self(this);
+    if (m_state == State::Speaking || m_state == State::Pausing || m_state == State::Stopping) {
+        // Replaced: the old messages go before the new text reaches the server
+        // (the worker keeps the order), and their events are no longer wanted.
+        cancel();
+    }
+    endRun(State::Speaking);
+    const quint64 run = m_run;
+    // Finding the words of a megabyte takes a while: not on the UI thread.
+    QCoro::Task<SpeechdScript> scripting = onWorker<SpeechdScript>(
+        [text, length = m_pieceLength](SpeechdConnection&) { return speechdScript(text, length); },
+        SpeechdScript{});
+    SpeechdScript script = co_await scripting;
+    if (!self || run != m_run || m_state != State::Speaking) {
+        co_return 0; // stopped or replaced before the text went out
+    }
+    m_reading = Reading{};
+    m_reading.text = text;
+    m_reading.script = std::move(script);
+    m_reading.nextPiece = 1;
+    co_return co_await send(run, 0, 0);
+}
+
+QCoro::Task<int> SpeechdTextToSpeechPlugin::send(quint64 run, int piece, int from) {
+    QPointer<SpeechdTextToSpeechPlugin> self(this);
+    const QString ssml = speechdSsml(m_reading.text, m_reading.script, piece, from);
+    ++m_sendsInFlight;
+    QCoro::Task<SayOutcome> saying = onWorker<SayOutcome>(
+        [ssml](SpeechdConnection& connection) {
+            SayOutcome said{connection.say(ssml), {}};
+            if (!said.message) {
+                said.error = connection.lastError();
+            }
+            return said;
+        },
+        SayOutcome{std::nullopt, QStringLiteral("speech plug-in shut down")});
+    const SayOutcome outcome = co_await saying;
+    if (!self) {
+        co_return 0;
+    }
+    --m_sendsInFlight;
+    const bool current = run == m_run && m_state != State::Idle && m_state != State::Paused;
+    if (outcome.message && current) {
+        m_pieceOfMessage.insert(*outcome.message, piece);
+        if (!m_watchdog.isActive()) {
+            m_watchdog.start();
+        }
+        // Events that overtook the answer to the send, in the order they came.
+        QList<SpeechdEvent> waiting;
+        for (qsizetype i = 0; i < m_unclaimed.size();) {
+            if (m_unclaimed[i].message == *outcome.message) {
+                waiting.append(m_unclaimed.takeAt(i));
+            } else {
+                ++i;
+            }
+        }
+        for (const SpeechdEvent& event : waiting) {
+            onEvent(event);
+        }
+    }
+    if (m_sendsInFlight == 0) {
+        m_unclaimed.clear();
+    }
+    if (!outcome.message) {
+        reportUnavailable(outcome.error);
+        if (current) {
+            fail(outcome.error);
+        }
+        co_return 0;
+    }
+    co_return 1;
+}
+
+void SpeechdTextToSpeechPlugin::feed() {
+    if (m_state != State::Speaking || m_reading.nextPiece >= m_reading.script.pieces.size() ||
+        m_reading.nextPiece != m_reading.currentPiece + 1) {
+        return;
+    }
+    // The next piece goes when the last one ended, not earlier: a message of
+    // priority text cancels the one being spoken (SSIP's rule, so that the
+    // newest text wins); other clients' messages can go in between.
+    const int piece = m_reading.nextPiece++;
+    send(m_run, piece, m_reading.script.pieces[piece].start);
+}
+
+void SpeechdTextToSpeechPlugin::onEvent(const SpeechdEvent& event) {
+    auto it = m_pieceOfMessage.constFind(event.message);
+    if (it != m_pieceOfMessage.constEnd()) {
+        handle(event, *it);
+    } else if (m_sendsInFlight > 0) {
+        m_unclaimed.append(event);
+    }
+}
+
+void SpeechdTextToSpeechPlugin::handle(const SpeechdEvent& event, int piece) {
+    switch (event.type) {
+    case SpeechdEvent::Begin:
+        m_reading.currentPiece = piece;
+        if (!m_reading.begun) {
+            m_reading.begun = true;
+            if (m_state == State::Speaking) {
+                m_reading.continuing ? notifyContinue() : notifyStart();
+            }
+        }
+        break;
+    case SpeechdEvent::Mark: {
+        bool ok = false;
+        const int word = event.mark.toInt(&ok);
+        if (!ok || word < 0 || word >= m_reading.script.words.size()) {
+            break;
+        }
+        m_reading.lastWord = word;
+        if (m_state == State::Speaking) {
+            const SpeechdWord& w = m_reading.script.words[word];
+            notifyProgress(m_reading.text, w.start, w.end, m_reading.text.mid(w.start, w.end - w.start));
+        }
+        break;
+    }
+    case SpeechdEvent::End:
+        if (piece == m_reading.script.pieces.size() - 1) {
+            endRun(State::Idle);
+            notifyCompletion();
+        } else {
+            feed();
+        }
+        break;
+    case SpeechdEvent::Cancel:
+        settleCancel();
+        break;
+    }
+}
+
+void SpeechdTextToSpeechPlugin::settleCancel() {
+    if (m_state == State::Pausing && !m_reading.begun) {
+        endRun(State::Paused); // nothing of this run was spoken: go on from the same place
+        notifyPause();
+    } else if (m_state == State::Pausing) {
+        const SpeechdPiece& piece = m_reading.script.pieces[m_reading.currentPiece];
+        const int word = m_reading.lastWord;
+        const bool inPiece = word >= piece.firstWord && word < piece.endWord;
+        m_reading.resumeAt = inPiece ? m_reading.script.words[word].start : piece.start;
+        endRun(State::Paused);
+        notifyPause();
+    } else {
+        endRun(State::Idle);
+        notifyCancel();
+    }
+}
+
+void SpeechdTextToSpeechPlugin::endRun(State next) {
+    ++m_run;
+    m_state = next;
+    m_pieceOfMessage.clear();
+    if (next != State::Speaking && next != State::Pausing && next != State::Stopping) {
+        m_watchdog.stop();
+    }
+}
+
+void SpeechdTextToSpeechPlugin::fail(const QString& message) {
+    endRun(State::Idle);
+    notifyError(message);
+}
+
+void SpeechdTextToSpeechPlugin::reportUnavailable(const QString& error) {
+    if (!error.isEmpty() && error != m_reportedError) {
+        qWarning().noquote() << "speech-dispatcher:" << error;
+        m_reportedError = error;
+    }
+}
+
+QCoro::Task<int> SpeechdTextToSpeechPlugin::pause() {
+    if (m_state == State::Paused) {
+        co_return 1;
+    }
+    if (m_state != State::Speaking) {
+        co_return 0;
+    }
+    QPointer<SpeechdTextToSpeechPlugin> self(this);
+    m_state = State::Pausing;
+    const quint64 run = m_run;
+    QCoro::Task<bool> cancelling = cancel();
+    const bool ok = co_await cancelling;
+    if (!self) {
+        co_return 0;
+    }
+    if (!ok) {
+        if (run == m_run) {
+            fail(QStringLiteral("connection to speech-dispatcher lost"));
+        }
+        co_return 0;
+    }
+    QTimer::singleShot(kCancelGrace, this, [this, run] {
+        if (run == m_run && m_state == State::Pausing) {
+            settleCancel();
+        }
+    });
+    co_return 1;
+}
+
+QCoro::Task<int> SpeechdTextToSpeechPlugin::stop() {
+    switch (m_state) {
+    case State::Idle:
+    case State::Stopping:
+        co_return 1;
+    case State::Paused:
+        endRun(State::Idle);
+        QMetaObject::invokeMethod(
+            this, [this] { notifyCancel(); }, Qt::QueuedConnection);
+        co_return 1;
+    case State::Speaking:
+    case State::Pausing:
+        break;
+    }
+    QPointer<SpeechdTextToSpeechPlugin> self(this);
+    m_state = State::Stopping;
+    const quint64 run = m_run;
+    QCoro::Task<bool> cancelling = cancel();
+    const bool ok = co_await cancelling;
+    if (!self) {
+        co_return 0;
+    }
+    if (!ok) {
+        if (run == m_run) {
+            fail(QStringLiteral("connection to speech-dispatcher lost"));
+        }
+        co_return 0;
+    }
+    QTimer::singleShot(kCancelGrace, this, [this, run] {
+        if (run == m_run && m_state == State::Stopping) {
+            settleCancel();
+        }
+    });
+    co_return 1;
+}
+
+QCoro::Task<> SpeechdTextToSpeechPlugin::checkServer() {
+    if (m_checking) {
+        co_return;
+    }
+    QPointer<SpeechdTextToSpeechPlugin> self(this);
+    m_checking = true;
+    const quint64 run = m_run;
+    QCoro::Task<bool> checking = onWorker<bool>(
+        [](SpeechdConnection& connection) {
+            if (connection.alive()) {
+                return true;
+            }
+            connection.close();
+            return false;
+        },
+        true);
+    const bool alive = co_await checking;
+    if (!self) {
+        co_return;
+    }
+    m_checking = false;
+    if (!alive && run == m_run && m_state != State::Idle && m_state != State::Paused) {
+        fail(QStringLiteral("connection to speech-dispatcher lost"));
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "plugins/api/text_to_speech_plugin.h"
+#include "plugins/speechd/speechd_plugin_export.h"
+#include "plugins/speechd/speechd_ssml.h"
+#include "runtime/plugin_registry.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class SpeechdConnection;
+class SpeechdWorker;
+struct SpeechdEvent;
+
+// Text-to-speech on speech-dispatcher (Linux), through its client library.
+//
+// Every libspeechd call runs on one worker thread (SpeechdWorker); events come
+// from libspeechd's own thread and reach the handlers through the UI thread's
+// event loop. The text goes as SSML with an index mark before each word, in
+// pieces of about 2000 characters, each sent when the one before ended
+// (SpeechdScript); progress offsets are global over the whole text.
+//
+// Pausing cancels the message and remembers the word being read; speaking the
+// same text again goes on from that word. speech-dispatcher's own pause is not
+// used: with 0.11.4, espeak-ng and the server's audio output, a paused message
+// never sends its PAUSE event and RESUME leaves it silent for good (its debug
+// log shows the module paused and the queue stuck).
+//
+// When the server goes away mid-reading (it crashed or was killed) the reading
+// ends with an error event; the next request starts a new server. When there
+// is no server and none can be started, voices() is empty and speak() fails
+// with an error event; the reason is also logged once with qWarning.
+class SPEECHD_PLUGIN_EXPORT SpeechdTextToSpeechPlugin : public QObject, public TextToSpeechPlugin {
+    Q_OBJECT
+public:
+    static void registerWith(runtime::PluginRegistrar& registrar);
+
+    // Tests pass shorter pieces, to see a reading cross from one to the next
+    // in a second rather than after half a minute of speech.
+    explicit SpeechdTextToSpeechPlugin(int pieceLength = kSpeechdPieceLength);
+    // Waits for a request the worker is in (listing voices can take seconds).
+    ~SpeechdTextToSpeechPlugin() override;
+
+    QCoro::Task<QList<VoiceRecord>> voices() override;
+    QCoro::Task<int> setLanguage(QString langId) override;
+    QCoro::Task<int> setVoice(VoiceRecord voice) override;
+    QCoro::Task<int> setVolume(double volume) override;
+    QCoro::Task<int> setSpeechRate(double rate) override;
+    QCoro::Task<int> setPitch(double pitch) override;
+    QCoro::Task<int> speak(QString text) override;
+    QCoro::Task<int> pause() override;
+    QCoro::Task<int> stop() override;
+
+private:
+    enum class State { Idle, Speaking, Pausing, Paused, Stopping };
+
+    // The text being read and how far it got; kept while paused.
+    struct Reading {
+        QString text;
+        SpeechdScript script;
+        int nextPiece = 0;    // the next piece to hand to the server
+        int currentPiece = 0; // the piece the server began last
+        int lastWord = -1;    // the word whose mark came last
+        int resumeAt = 0;     // where a paused reading goes on
+        bool begun = false;   // start (or continue) was reported for this run
+        bool continuing = false;
+    };
+
+    template <typename T>
+    QCoro::Task<T> onWorker(std::function<T(SpeechdConnection&)> job, T fallback);
+    QCoro::Task<bool> cancel();
+    QCoro::Task<int> setting(std::function<bool(SpeechdConnection&)> apply);
+
+    QCoro::Task<int> send(quint64 run, int piece, int from);
+    void feed();
+    void onEvent(const SpeechdEvent& event);
+    void handle(const SpeechdEvent& event, int piece);
+    // Ends the current run of the reading: its messages are forgotten.
+    void endRun(State next);
+    void settleCancel();
+    void fail(const QString& message);
+    void reportUnavailable(const QString& error);
+    QCoro::Task<> checkServer();
+
+    int m_pieceLength;
+    std::unique_ptr<SpeechdConnection> m_connection; // used on the worker only
+    std::unique_ptr<SpeechdWorker> m_worker;
+
+    State m_state = State::Idle;
+    Reading m_reading;
+    quint64 m_run = 0; // counts runs: a speak, or a continue after a pause
+    QHash<quint64, int> m_pieceOfMessage;
+    // Events of messages whose send has not come back yet.
+    QList<SpeechdEvent> m_unclaimed;
+    int m_sendsInFlight = 0;
+    QTimer m_watchdog;
+    bool m_checking = false;
+    QString m_reportedError;
+};
