@@ -10,10 +10,16 @@
 // notifications, end marker) from the simulated pen until the text area has
 // painted it; items/s is frames per second reaching the visible text.
 //
-// Both print to standard output, so send it away and the figures to a file:
+// BM_SpokenWord: one progress event of the synthesizer while reading aloud, through
+// the reader's handler with its log line, the page mapping the word to where it
+// stands now, the text area's highlight, its scrolling and the repaint; with a
+// screenful of text and with a megabyte in one paragraph.
+//
+// All print to standard output, so send it away and the figures to a file:
 //   bin/bench_home --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
 
 #include "plugins/sim/simulated_pen.h"
+#include "tests/support/fake_text_to_speech.h"
 #include "tests/support/test_engine.h"
 #include "ui/link/ble_helper.h"
 #include "ui/log/logger_utils.h"
@@ -33,6 +39,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
@@ -45,11 +52,14 @@ using textbench::PaintCounter;
 struct Window {
     TestEngine engine;
     std::shared_ptr<SimulatedPen> pen = std::make_shared<SimulatedPen>();
+    std::shared_ptr<FakeTextToSpeech> tts = std::make_shared<FakeTextToSpeech>();
     std::unique_ptr<MyApp> app;
     PaintCounter counter;
 
     Window() {
         engine.add(QStringLiteral("SimulatedPen"), pen);
+        tts->voiceList = {{QStringLiteral("en-US"), QStringLiteral("Samantha")}};
+        engine.add(QStringLiteral("FakeTextToSpeech"), tts);
         app = std::make_unique<MyApp>([] { return new HomePage; });
         app->resize(1024, 720);
         app->show();
@@ -164,6 +174,44 @@ void BM_FramesOnScreen(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FramesOnScreen)->Arg(0)->Arg(1)->ArgName("MB")->Unit(benchmark::kMicrosecond);
+
+void BM_SpokenWord(benchmark::State& state) {
+    const qsizetype held = state.range(0) == 0 ? 4 * 1024 : state.range(0) * kMegabyte;
+    Window window;
+    const QString text = oneParagraph(held);
+    window.text().setText(text);
+    ScannedTextArea* area = window.home()->textArea();
+    area->finishLayout();
+    while (window.home()->synthesisLanguageName().isEmpty()) {
+        QCoreApplication::processEvents(); // the voices are in
+    }
+    window.home()->readButton()->click();
+    while (window.tts->requestsStartingWith(QStringLiteral("speak:")).isEmpty()) {
+        QCoreApplication::processEvents();
+    }
+    window.tts->fireStart();
+    QCoreApplication::processEvents();
+    const int paintsBefore = window.counter.paints;
+    qsizetype at = 0;
+    for (auto _ : state) {
+        qsizetype end = text.indexOf(QLatin1Char(' '), at);
+        if (end < 0) {
+            state.PauseTiming();
+            at = 0; // read again from the top, outside the timed part
+            end = text.indexOf(QLatin1Char(' '));
+            state.ResumeTiming();
+        }
+        window.tts->fireProgress(text, int(at), int(end));
+        QCoreApplication::processEvents(); // the repaint
+        at = end + 1;
+    }
+    if (window.counter.paints == paintsBefore || area->spokenWord().first < 0) {
+        state.SkipWithError("the spoken word was never drawn");
+        return;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SpokenWord)->Arg(0)->Arg(1)->ArgName("MB")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

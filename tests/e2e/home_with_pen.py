@@ -5,8 +5,10 @@ Starts a private desktop (Xvfb, a session bus, the accessibility bus and its reg
 private system bus with the bluetoothd stand-in (tests/bluez/fake_bluetoothd.py), then the real
 quillhub executable with its real Qt Bluetooth backend, and drives its window through AT-SPI:
 launch picture, home page, the pen found and connected by the program's own scan, three scanned
-lines (Latin, German umlauts, Japanese) in the text area, Copy to the clipboard, and the txt
-export with the file it writes and asks the desktop to open.
+lines (Latin, German umlauts, Japanese) in the text area, Copy to the clipboard, the txt
+export with the file it writes and asks the desktop to open, and reading aloud with the real
+synthesizer (speech-dispatcher and espeak-ng into a sound file): the read button's state and
+the highlighted word following the reading.
 
 Everything the run leaves behind (screenshots, the program's output and log, the exported file,
 the accessibility tree on failure) stays in the artefact folder given with --artefacts.
@@ -122,6 +124,20 @@ class World:
         for folder in (self.documents, self.install, self.fake_bin, os.path.join(self.root, "config"),
                        os.path.join(self.root, "data"), os.path.join(self.root, "cache")):
             os.makedirs(folder)
+        # Speech without a sound card: speech-dispatcher speaks through ALSA into a file of this run
+        # (the toolchain notes' headless recipe), so the test can tell that speech was made.
+        self.speech_out = os.path.join(self.root, "speech.raw")
+        with open(os.path.join(self.home, ".asoundrc"), "w") as f:
+            f.write('pcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' % self.speech_out)
+        speechd_conf = os.path.join(self.root, "config", "speech-dispatcher")
+        os.makedirs(speechd_conf)
+        try:
+            with open("/etc/speech-dispatcher/speechd.conf", encoding="utf-8") as f:
+                conf = f.read()
+        except OSError:
+            conf = ""
+        with open(os.path.join(speechd_conf, "speechd.conf"), "w", encoding="utf-8") as f:
+            f.write(re.sub(r'(?m)^\s*#?\s*AudioOutputMethod.*$', "", conf) + '\nAudioOutputMethod "alsa"\n')
         # The documents folder the program finds through QStandardPaths, named outright.
         with open(os.path.join(self.root, "config", "user-dirs.dirs"), "w") as f:
             f.write('XDG_DOCUMENTS_DIR="%s"\n' % self.documents)
@@ -325,6 +341,39 @@ class World:
             raise StepFailed("screenshot %s failed: %s" % (name, result.stderr.decode(errors="replace")))
         log("screenshot " + path, self.clock)
         return path
+
+    def highlight_box(self, area):
+        """The bounding box of the spoken word's background (the theme's primary container colour,
+        #ecdcff) inside `area` on screen, or None when no pixel has it."""
+        result = subprocess.run(["import", "-window", "root", "-crop",
+                                 "%dx%d+%d+%d" % (area.width, area.height, area.x, area.y), "-depth", "8", "ppm:-"],
+                                env=self.base_env(), capture_output=True, timeout=self.clock.remaining(15))
+        data = result.stdout
+        if result.returncode != 0 or not data.startswith(b"P6"):
+            return None
+        # Header: P6, width, height, maximum value, each after white space; then RGB bytes.
+        fields, at = [], 2
+        while len(fields) < 3:
+            while data[at:at + 1].isspace():
+                at += 1
+            start = at
+            while not data[at:at + 1].isspace():
+                at += 1
+            fields.append(int(data[start:at]))
+        width, height = fields[0], fields[1]
+        pixels = data[at + 1:]
+        target = bytes((0xEC, 0xDC, 0xFF))
+        found = None
+        index = pixels.find(target)
+        while index >= 0:
+            if index % 3 == 0:
+                x, y = (index // 3) % width, (index // 3) // width
+                if found is None:
+                    found = [x, y, x, y]
+                else:
+                    found = [min(found[0], x), min(found[1], y), max(found[2], x), max(found[3], y)]
+            index = pixels.find(target, index + 1)
+        return tuple(found) if found and height else None
 
     def read_clipboard(self):
         """The clipboard's text as UTF-8, or None while nobody offers text (with the reason)."""
@@ -626,7 +675,32 @@ class Run:
         time.sleep(0.3)
         w.screenshot("3-after-txt-export.png")
 
-        self.begin("9. closing the window ends the program cleanly")
+        self.begin("9. read aloud: the read button and the spoken word follow the synthesizer")
+        # A page of text, so the synthesizer is still reading when we look (the file sink is not paced).
+        page = " ".join("Sentence %d of the long page is read aloud word by word." % i for i in range(400))
+        before_reading = text_of(text_area)
+        text_area.queryEditableText().insertText(len(before_reading), page, len(page))
+        w.wait("the page in the text area", 10, lambda: text_of(text_area) == before_reading + page)
+        press(w.wait("the button 'Read aloud'", 10, lambda: self.find("push button", "Read aloud")))
+        pause = w.wait("the read button to become 'Pause reading' (the synthesizer started)", 40,
+                       lambda: self.find("push button", "Pause reading"))
+        log("reading; the read button is now %r" % pause.name, self.clock)
+        area = text_area.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        first = w.wait("the spoken word highlighted in the text area", 20, lambda: w.highlight_box(area))
+        log("spoken word at %r" % (first,), self.clock)
+        moved = w.wait("the highlight to move on to later words", 20,
+                       lambda: (lambda box: box if box and box != first else None)(w.highlight_box(area)))
+        log("spoken word moved to %r" % (moved,), self.clock)
+        w.screenshot("4-reading-aloud.png")
+        press(self.find("push button", "Pause reading"))
+        w.wait("the read button to show 'Read aloud' again (paused)", 10,
+               lambda: self.find("push button", "Read aloud"))
+        # ALSA's file sink writes as its buffer fills and when the module lets go of the device.
+        grown = w.wait("speech in the sound file %s" % w.speech_out, 10,
+                       lambda: os.path.isfile(w.speech_out) and os.path.getsize(w.speech_out))
+        log("the synthesizer wrote %d bytes of sound" % grown, self.clock)
+
+        self.begin("10. closing the window ends the program cleanly")
         code = w.stop_quillhub()
         if code is None:
             raise StepFailed("quillhub did not quit after its window was closed")
