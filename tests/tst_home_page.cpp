@@ -12,7 +12,9 @@
 #include "ui/page/ble_scan_page.h"
 #include "ui/page/home_bottom_nav_widget.h"
 #include "ui/page/home_page.h"
+#include "ui/page/land_page.h"
 #include "ui/page/my_home_page.h"
+#include "ui/page/set_page.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
@@ -397,9 +399,8 @@ private Q_SLOTS:
         text().setText(QStringLiteral("Some text"));
         page->readButton()->click();
         page->readVoiceRow()->click();
-        page->scanLanguageRow()->click();
-        page->settingsButton()->click();
         settle();
+        // Neither reading nor a voice list: there is nothing to read with.
         QCOMPARE(navigator().depth(), depth);
         QCOMPARE(page->ttsState(), TtsState::stopped);
         QCOMPARE(log()
@@ -408,10 +409,21 @@ private Q_SLOTS:
                      .size(),
                  1);
         QCOMPARE(log().filter(QStringLiteral("play tts: ")).size(), 0);
-        for (const char* line :
-             {"open synthesis language not support", "open scan language", "open settings page"}) {
-            QVERIFY2(log().contains(QString::fromUtf8(line)), line);
-        }
+        QCOMPARE(logged(QStringLiteral("open synthesis language")),
+                 QStringList{"open synthesis language not support"});
+        // The scan language and the settings do not need voices: their pages open, and back returns.
+        page->scanLanguageRow()->click();
+        QVERIFY(qobject_cast<LandPage*>(navigator().top()));
+        QVERIFY(!qobject_cast<LandPage*>(navigator().top())->isVoiceMode());
+        QCOMPARE(logged(QStringLiteral("open scan language")), QStringList{"open scan language"});
+        QVERIFY(navigator().maybePop());
+        settle();
+        page->settingsButton()->click();
+        QVERIFY(qobject_cast<setPage*>(navigator().top()));
+        QVERIFY(navigator().maybePop());
+        settle();
+        QCOMPARE(home(), page);
+        QCOMPARE(page->ttsState(), TtsState::stopped);
     }
 
     // --- export bar ----------------------------------------------------------
