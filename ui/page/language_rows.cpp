@@ -60,14 +60,18 @@ LanguageRows::VoiceResult LanguageRows::forVoices(const QList<LanguageEntry>& en
     if (entries.isEmpty()) {
         return result; // nothing to compare with: the voices are not even read
     }
-    // Worked out once per entry, not once per voice.
+    // Worked out once per entry, not once per voice: folding goes character by character, so the
+    // folded pieces joined are the folded whole.
     QList<QString> names;
-    QList<QString> searchTexts;
+    QList<QString> foldedNames;
+    QList<QString> foldedSearchTexts;
     names.reserve(entries.size());
-    searchTexts.reserve(entries.size());
+    foldedNames.reserve(entries.size());
+    foldedSearchTexts.reserve(entries.size());
     for (const LanguageEntry& entry : entries) {
         names.append(displayName(entry, code));
-        searchTexts.append(entrySearchText(entry));
+        foldedNames.append(SelectionListModel::fold(names.last()));
+        foldedSearchTexts.append(SelectionListModel::fold(entrySearchText(entry)));
     }
     try {
         const nlohmann::json voices = nlohmann::json::parse(voicesJson.cbegin(), voicesJson.cend());
@@ -92,9 +96,11 @@ LanguageRows::VoiceResult LanguageRows::forVoices(const QList<LanguageEntry>& en
                 const QString name = names.at(e) + QLatin1Char(' ') + voiceName;
                 LoggerUtils::d(QStringLiteral("newName:") + name + QStringLiteral(", voice:") + voiceName +
                                QStringLiteral(", name:") + names.at(e));
+                // The shown name (entry and voice), then the entry's other names.
                 result.rows.append({entry.langId, name,
-                                    SelectionListModel::fold(name + QLatin1Char('\n') + searchTexts.at(e) +
-                                                             QLatin1Char('\n') + voiceName)});
+                                    foldedNames.at(e) + QLatin1Char(' ') +
+                                        SelectionListModel::fold(voiceName) + QLatin1Char('\n') +
+                                        foldedSearchTexts.at(e)});
                 break;
             }
         }
