@@ -615,6 +615,23 @@ private Q_SLOTS:
         row.setValue(QStringLiteral("English (US)"));
         QCOMPARE(row.shownValue(), QStringLiteral("English (US)"));
     }
+
+    void scanRowShowsAShortNameWhole_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("English(US)") << "English(US)";
+        QTest::newRow("Französisch") << QString::fromUtf8("Französisch");
+        QTest::newRow("Japanese name") << QString::fromUtf8("中国語(簡体字)");
+        QTest::newRow("a voice") << "English(US) Microsoft Zira";
+    }
+    void scanRowShowsAShortNameWhole() {
+        // The row at the size it asks for, as a layout with room gives it: nothing is cut.
+        QFETCH(QString, value);
+        HomeLanguageRow row;
+        row.setLabel(QStringLiteral("Scan language:"));
+        row.setValue(value);
+        row.resize(row.sizeHint());
+        QCOMPARE(row.shownValue(), value);
+    }
 };
 
 QUILLHUB_STORAGE_TEST_MAIN(TestHomePage)
