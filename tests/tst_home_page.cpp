@@ -13,7 +13,9 @@
 #include "ui/page/ble_scan_page.h"
 #include "ui/page/home_bottom_nav_widget.h"
 #include "ui/page/home_page.h"
+#include "ui/page/land_page.h"
 #include "ui/page/my_home_page.h"
+#include "ui/page/set_page.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
@@ -385,9 +387,8 @@ private Q_SLOTS:
         text().setText(QStringLiteral("Some text"));
         page->readButton()->click();
         page->readVoiceRow()->click();
-        page->scanLanguageRow()->click();
-        page->settingsButton()->click();
         settle();
+        // Neither reading nor a voice list: there is nothing to read with.
         QCOMPARE(navigator().depth(), depth);
         QCOMPARE(page->ttsState(), TtsState::stopped);
         QCOMPARE(log()
@@ -396,10 +397,21 @@ private Q_SLOTS:
                      .size(),
                  1);
         QCOMPARE(log().filter(QStringLiteral("play tts: ")).size(), 0);
-        for (const char* line :
-             {"open synthesis language not support", "open scan language", "open settings page"}) {
-            QVERIFY2(log().contains(QString::fromUtf8(line)), line);
-        }
+        QCOMPARE(logged(QStringLiteral("open synthesis language")),
+                 QStringList{"open synthesis language not support"});
+        // The scan language and the settings do not need voices: their pages open, and back returns.
+        page->scanLanguageRow()->click();
+        QVERIFY(qobject_cast<LandPage*>(navigator().top()));
+        QVERIFY(!qobject_cast<LandPage*>(navigator().top())->isVoiceMode());
+        QCOMPARE(logged(QStringLiteral("open scan language")), QStringList{"open scan language"});
+        QVERIFY(navigator().maybePop());
+        settle();
+        page->settingsButton()->click();
+        QVERIFY(qobject_cast<setPage*>(navigator().top()));
+        QVERIFY(navigator().maybePop());
+        settle();
+        QCOMPARE(home(), page);
+        QCOMPARE(page->ttsState(), TtsState::stopped);
     }
 
     // --- export bar ----------------------------------------------------------
@@ -590,6 +602,23 @@ private Q_SLOTS:
         QCOMPARE(row.accessibleName(), QStringLiteral("Read voice: ") + QString(200, QLatin1Char('W')));
         row.setValue(QStringLiteral("English (US)"));
         QCOMPARE(row.shownValue(), QStringLiteral("English (US)"));
+    }
+
+    void scanRowShowsAShortNameWhole_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("English(US)") << "English(US)";
+        QTest::newRow("Französisch") << QString::fromUtf8("Französisch");
+        QTest::newRow("Japanese name") << QString::fromUtf8("中国語(簡体字)");
+        QTest::newRow("a voice") << "English(US) Microsoft Zira";
+    }
+    void scanRowShowsAShortNameWhole() {
+        // The row at the size it asks for, as a layout with room gives it: nothing is cut.
+        QFETCH(QString, value);
+        HomeLanguageRow row;
+        row.setLabel(QStringLiteral("Scan language:"));
+        row.setValue(value);
+        row.resize(row.sizeHint());
+        QCOMPARE(row.shownValue(), value);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "ui/log/logger_utils.h"
 #include "ui/my_app.h"
 #include "ui/page/home_page.h"
+#include "ui/page/set_page.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/text_controller.h"
@@ -500,8 +501,11 @@ private Q_SLOTS:
     void pagesOpenedWhileReadingStopIt() {
         startWithHomePage();
         startReading(QStringLiteral("Some words"));
-        home()->settingsButton()->click();
-        QTRY_COMPARE(home()->ttsState(), TtsState::stopped);
+        HomePage* page = home();
+        page->settingsButton()->click();
+        // The settings page is on top now, the home page below it.
+        QVERIFY(qobject_cast<setPage*>(m_app->navigator().top()));
+        QTRY_COMPARE(page->ttsState(), TtsState::stopped);
         QCOMPARE(m_tts->requests, QStringList{"stop"});
     }
 

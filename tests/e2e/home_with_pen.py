@@ -8,7 +8,10 @@ launch picture, home page, the pen found and connected by the program's own scan
 lines (Latin, German umlauts, Japanese) in the text area, Copy to the clipboard, the txt
 export with the file it writes and asks the desktop to open, and reading aloud with the real
 synthesizer (speech-dispatcher and espeak-ng into a sound file): the read button's state and
-the highlighted word following the reading.
+the highlighted word following the reading. Then, in a window of 800 x 600: the settings and
+about pages with the privacy policy handed to the desktop, the interface switched to German, the
+scan language found by typing "Français" and sent to the pen, a new start that opens in German
+at once, and the pages in Japanese, with a screenshot of each.
 
 Everything the run leaves behind (screenshots, the program's output and log, the exported file,
 the accessibility tree on failure) stays in the artefact folder given with --artefacts.
@@ -281,9 +284,14 @@ class World:
             f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\nexit 0\n' % self.opened_record)
         os.chmod(script, 0o755)
 
-    def start_quillhub(self):
-        executable = self.install_program()
-        self.write_fake_xdg_open()
+    def start_quillhub(self, install=True):
+        """With install=False the program starts again from the same folder, with the settings its
+        last run left beside it."""
+        if install:
+            executable = self.install_program()
+            self.write_fake_xdg_open()
+        else:
+            executable = os.path.join(self.install, os.path.basename(self.args.quillhub))
         env = self.base_env()
         env.update({
             "PATH": self.fake_bin + os.pathsep + env["PATH"],
@@ -305,7 +313,7 @@ class World:
             joined = ":".join(v for v in (value, extra) if v)
             if joined:
                 env[name] = joined
-        self.quillhub = self.start("quillhub", [executable], env)
+        self.quillhub = self.start("quillhub" if install else "quillhub-again", [executable], env)
 
     def quillhub_alive(self):
         if self.quillhub.poll() is not None:
@@ -700,12 +708,174 @@ class Run:
                        lambda: os.path.isfile(w.speech_out) and os.path.getsize(w.speech_out))
         log("the synthesizer wrote %d bytes of sound" % grown, self.clock)
 
-        self.begin("10. closing the window ends the program cleanly")
+
+        self.begin("10. at 800 x 600: settings, about and the privacy policy, in English")
+        self.resize(800, 600)
+        self.shot("4-home-en.png")
+        press(w.wait("the row 'Scan language: English(US)'", 5,
+                     lambda: self.find("push button", "Scan language: English(US)")))
+        w.wait("the list's row 'English(US)'", 5, lambda: self.find("list item", "English(US)"))
+        self.shot("4b-scan-language-en.png")
+        press(self.find("push button", "Back"))
+        press(w.wait("the button 'Settings'", 5, lambda: self.find("push button", "Settings")))
+        w.wait("the settings page's row 'Interface language English'", 5,
+               lambda: self.find("push button", "Interface language English"))
+        self.shot("5-settings-en.png")
+        press(self.find("push button", "About"))
+        w.wait("the about page (version line)", 5,
+               lambda: self.find_where("label", lambda name: name.startswith("Version")))
+        self.shot("6-about-en.png")
+        before = self.opened_calls()
+        press(w.wait("the link 'Privacy Policy'", 5, lambda: self.find("push button", "Privacy Policy")))
+        privacy = os.path.join(w.app_folder, "privacy_agreement.pdf")
+        w.wait("the desktop to be asked to open %s" % privacy, 10,
+               lambda: privacy in self.opened_calls()[len(before):])
+        with open(privacy, "rb") as f:
+            if f.read(5) != b"%PDF-":
+                raise StepFailed("%s is not a PDF" % privacy)
+        log("the desktop was asked to open %s" % privacy, self.clock)
+        press(self.find("push button", "Back"))
+
+        self.begin("11. interface language: Deutsch, and every screen follows")
+        press(w.wait("the row 'Interface language English'", 5,
+                     lambda: self.find("push button", "Interface language English")))
+        w.wait("the list item 'Deutsch'", 5, lambda: self.find("list item", "Deutsch"))
+        self.shot("7-interface-language-en.png")
+        self.click_item("Deutsch")
+        w.wait("the settings page in German ('Sprache der Benutzeroberfläche Deutsch')", 5,
+               lambda: self.find("push button", "Sprache der Benutzeroberfläche Deutsch"))
+        press(self.find("push button", "Zurück"))
+        w.wait("the home page in German (button 'Einstellungen', row 'Scan-Sprache:')", 5,
+               lambda: self.find("push button", "Einstellungen")
+               and self.find_where("push button", lambda name: name.startswith("Scan-Sprache:")))
+        self.shot("8-home-de.png")
+
+        self.begin("12. scan language: type to find Français, pick it, the pen is told")
+        press(self.find_where("push button", lambda name: name.startswith("Scan-Sprache:")))
+        search = w.wait("the list's search field 'Suchen'", 5, lambda: self.find("text", "Suchen"))
+        w.wait("the list's rows", 5, lambda: self.find("list item", "Englisch(USA)"))
+        self.shot("9-scan-language-de.png")
+        search.queryEditableText().setTextContents("Français")
+        w.wait("the row 'Französisch' (French, found by its own name)", 5,
+               lambda: self.find("list item", "Französisch"))
+        if self.find("list item", "Englisch(USA)") is not None:
+            raise StepFailed("the search for 'Français' left 'Englisch(USA)' in the list")
+        self.shot("10-scan-language-search-de.png")
+        self.click_item("Französisch")
+        w.wait("the home page's row 'Scan-Sprache: Französisch'", 5,
+               lambda: self.find("push button", "Scan-Sprache: Französisch"))
+        command = b"langId:fr-FR"
+        w.wait("the pen to receive %r" % command, 10,
+               lambda: command in [bytes(v) for v in self.stand_in_call("Writes", PEN)])
+        log("the pen received %r" % command, self.clock)
+
+        self.begin("13. a new start opens in German at once")
+        code = w.stop_quillhub()
+        if code != 0:
+            raise StepFailed("quillhub exited with code %r when closed for the restart" % code)
+        w.start_quillhub(install=False)
+        self.app = w.wait("quillhub on the accessibility bus again", 20,
+                          lambda: accessible_app(pyatspi, "quillhub"))
+        w.wait("the home page in German (text area 'Gescannter Text')", 15,
+               lambda: self.find("text", "Gescannter Text"))
+        w.wait("the scan language kept ('Scan-Sprache: Französisch')", 5,
+               lambda: self.find("push button", "Scan-Sprache: Französisch"))
+        self.resize(800, 600)
+        self.shot("11-home-de-after-restart.png")
+
+        self.begin("14. the pages in Japanese")
+        press(w.wait("the button 'Einstellungen'", 5, lambda: self.find("push button", "Einstellungen")))
+        press(w.wait("the row 'Sprache der Benutzeroberfläche Deutsch'", 5,
+                     lambda: self.find("push button", "Sprache der Benutzeroberfläche Deutsch")))
+        w.wait("the list item '日本語'", 5, lambda: self.find("list item", "日本語"))
+        self.click_item("日本語")
+        w.wait("the settings page in Japanese ('インターフェース言語 日本語')", 5,
+               lambda: self.find("push button", "インターフェース言語 日本語"))
+        self.shot("12-settings-ja.png")
+        press(self.find("push button", "インターフェース言語 日本語"))
+        w.wait("the interface-language page in Japanese", 5, lambda: self.find("list item", "日本語"))
+        self.shot("13-interface-language-ja.png")
+        press(self.find("push button", "戻る"))
+        press(w.wait("the row 'について'", 5, lambda: self.find("push button", "について")))
+        w.wait("the about page in Japanese (version line)", 5,
+               lambda: self.find_where("label", lambda name: name.startswith("バージョン")))
+        self.shot("14-about-ja.png")
+        press(self.find("push button", "戻る"))
+        press(w.wait("the settings page's back arrow", 5, lambda: self.find("push button", "戻る")))
+        w.wait("the home page in Japanese (row 'スキャン言語:')", 5,
+               lambda: self.find_where("push button", lambda name: name.startswith("スキャン言語:")))
+        self.shot("15-home-ja.png")
+        press(self.find_where("push button", lambda name: name.startswith("スキャン言語:")))
+        w.wait("the scan-language list in Japanese", 5, lambda: self.find("text", "検索"))
+        self.shot("16-scan-language-ja.png")
+        press(self.find("push button", "戻る"))
+        w.wait("the home page again", 5,
+               lambda: self.find_where("push button", lambda name: name.startswith("スキャン言語:")))
+
+        self.begin("15. closing the window ends the program cleanly")
         code = w.stop_quillhub()
         if code is None:
             raise StepFailed("quillhub did not quit after its window was closed")
         if code != 0:
             raise StepFailed("quillhub exited with code %d after its window was closed (see quillhub.err)" % code)
+
+    # ---- helpers of the later steps ----------------------------------------------------
+
+    def find_where(self, role, test):
+        return pyatspi_find(self.pyatspi, self.app, role, test)
+
+    def resize(self, width, height):
+        w = self.world
+        if not x11.resize_windows_of(w.display, w.quillhub.pid, width, height):
+            raise StepFailed("no window of quillhub to resize")
+        frame = pyatspi_frame(self.pyatspi, self.app)
+
+        def sized():
+            box = frame.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+            return box.width == width and box.height == height
+
+        w.wait("the window at %d x %d" % (width, height), 5, sized)
+        time.sleep(0.3)  # the paint at the new size
+
+    def shot(self, name):
+        """The window at the screen's top left corner, as large as resize() made it."""
+        time.sleep(0.3)  # the last paint
+        w = self.world
+        path = w.screenshot(name)
+        frame = pyatspi_frame(self.pyatspi, self.app)
+        box = frame.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (box.width, box.height, box.x, box.y),
+                        "+repage", path], check=True, timeout=self.clock.remaining(15))
+
+    def click_item(self, name):
+        """A list row is clicked as a person clicks it: with the mouse, in its middle."""
+        item = self.world.wait("the list item %r" % name, 5, lambda: self.find("list item", name))
+        box = item.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        x11.click(self.world.display, box.x + box.width // 2, box.y + box.height // 2)
+
+    def opened_calls(self):
+        """The paths (or addresses) the desktop was asked to open, in order."""
+        if not os.path.isfile(self.world.opened_record):
+            return []
+        with open(self.world.opened_record, encoding="utf-8") as f:
+            calls = [c for c in f.read().split("\n") if c]
+        opened = []
+        for call in calls:
+            url = urllib.parse.urlsplit(call)
+            opened.append(urllib.parse.unquote(url.path) if url.scheme == "file" else call)
+        return opened
+
+
+def pyatspi_find(pyatspi, root, role, test):
+    return pyatspi.findDescendant(root, lambda x: x is not None and x.getRoleName() == role and test(x.name)
+                                  and x.getState().contains(pyatspi.STATE_SHOWING))
+
+
+def pyatspi_frame(pyatspi, app):
+    frame = pyatspi.findDescendant(app, lambda x: x is not None and x.getRoleName() == "frame")
+    if frame is None:
+        raise StepFailed("quillhub has no window (role frame)")
+    return frame
 
 
 def sanitizer_reports(path):
@@ -762,7 +932,8 @@ def main():
         world.stop_all()
         world.keep_logs()
 
-    reports = sanitizer_reports(os.path.join(world.artefacts, "quillhub.err"))
+    reports = (sanitizer_reports(os.path.join(world.artefacts, "quillhub.err"))
+               + sanitizer_reports(os.path.join(world.artefacts, "quillhub-again.err")))
     if reports:
         run.faults.append("sanitizer reports in quillhub.err:\n  " + "\n  ".join(reports[:10]))
     if failure:

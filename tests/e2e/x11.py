@@ -5,6 +5,8 @@ Through libX11 and libXtst with ctypes (Debian's python has no X bindings):
   client message a close button would send. Qt answers it with a close event, the program quits
   from its event loop, and the sanitizers' exit checks run.
 - click: a left click at a point of the screen, through the XTEST extension, as a real mouse.
+- key: one key pressed and released on the keyboard, through XTEST, to the window with the focus.
+- resize_windows_of: the size a user drags a window to (there is no window manager to ask).
 """
 
 import ctypes
@@ -83,6 +85,41 @@ def _window_pid(x, display, window, pid_atom):
         x.XFree(data)
 
 
+def _windows_of(x, display, pid):
+    root = x.XDefaultRootWindow(display)
+    pid_atom = x.XInternAtom(display, b"_NET_WM_PID", 0)
+    root_return = _Window()
+    parent = _Window()
+    children = ctypes.POINTER(_Window)()
+    count = ctypes.c_uint()
+    if not x.XQueryTree(display, root, ctypes.byref(root_return), ctypes.byref(parent), ctypes.byref(children),
+                        ctypes.byref(count)):
+        return []
+    windows = [children[i] for i in range(count.value)]
+    if children:
+        x.XFree(children)
+    return [w for w in windows if _window_pid(x, display, w, pid_atom) == pid]
+
+
+def resize_windows_of(display_name, pid, width, height):
+    """Gives every top-level window whose _NET_WM_PID is `pid` the size width x height, at the
+    screen's top left corner. Returns the number of windows resized."""
+    x = _library()
+    x.XMoveResizeWindow.argtypes = [ctypes.c_void_p, _Window, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                    ctypes.c_uint]
+    display = x.XOpenDisplay(display_name.encode())
+    if not display:
+        raise RuntimeError("cannot open display " + display_name)
+    try:
+        windows = _windows_of(x, display, pid)
+        for window in windows:
+            x.XMoveResizeWindow(display, window, 0, 0, width, height)
+        x.XFlush(display)
+        return len(windows)
+    finally:
+        x.XCloseDisplay(display)
+
+
 def close_windows_of(display_name, pid):
     """Sends WM_DELETE_WINDOW to every top-level window whose _NET_WM_PID is `pid`.
 
@@ -141,6 +178,32 @@ def click(display_name, x, y):
         xtst.XTestFakeMotionEvent(display, -1, int(x), int(y), 0)
         xtst.XTestFakeButtonEvent(display, 1, 1, 30)
         xtst.XTestFakeButtonEvent(display, 1, 0, 30)
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def key(display_name, name):
+    """Presses and releases the key whose X keysym name is `name` ("Return", "Escape", "Down")."""
+    x11 = _library()
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    path = ctypes.util.find_library("Xtst")
+    if not path:
+        raise RuntimeError("libXtst not found")
+    xtst = ctypes.CDLL(path)
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise RuntimeError("cannot open display " + display_name)
+    try:
+        code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(name.encode()))
+        if not code:
+            raise RuntimeError("no key for keysym " + name)
+        xtst.XTestFakeKeyEvent(display, code, 1, 0)
+        xtst.XTestFakeKeyEvent(display, code, 0, 30)
         x11.XFlush(display)
     finally:
         x11.XCloseDisplay(display)

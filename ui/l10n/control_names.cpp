@@ -35,6 +35,16 @@ Row rowFor(ControlName name) {
                 "Exportation…", "Esportazione in corso…", "エクスポート中…"};
     case ControlName::Back:
         return {"Back", "Zurück", "Atrás", "Retour", "Indietro", "戻る"};
+    case ControlName::Search:
+        return {"Search", "Suchen", "Buscar", "Rechercher", "Cerca", "検索"};
+    case ControlName::Loading:
+        return {"Loading…", "Wird geladen …", "Cargando…", "Chargement…", "Caricamento…", "読み込み中…"};
+    case ControlName::NothingFound:
+        return {"Nothing found",  "Nichts gefunden",  "No se encontró nada",
+                "Aucun résultat", "Nessun risultato", "見つかりません"};
+    case ControlName::ListEmpty:
+        return {"No languages available",   "Keine Sprachen verfügbar",   "No hay idiomas disponibles",
+                "Aucune langue disponible", "Nessuna lingua disponibile", "利用できる言語がありません"};
     }
     return {"", "", "", "", "", ""};
 }

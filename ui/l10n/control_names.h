@@ -5,9 +5,10 @@
 #include <QLocale>
 #include <QString>
 
-// Names that screen readers announce for controls that show only a picture.
-// The message catalogue has no texts for them, so the six interface languages
-// are kept here; any other language reads in English.
+// Names that screen readers announce for controls that show only a picture,
+// and the few words of the list pages the message catalogue has no key for
+// (the list's search field, its loading and empty states). The six interface
+// languages are kept here; any other language reads in English.
 enum class ControlName {
     ScannedText,
     ReadAloud,
@@ -16,6 +17,10 @@ enum class ControlName {
     Clear,
     Exporting,
     Back,
+    Search,
+    Loading,
+    NothingFound,
+    ListEmpty,
 };
 
 APP_EXPORT QString controlName(ControlName name, const QLocale& locale);

@@ -1,10 +1,14 @@
 #include "ui/l10n/interface_languages.h"
 
+#include <algorithm>
+
 namespace {
 
+// Japanese writes its own name 日本語; the simplified 语 is Chinese and would read as a misprint.
 constexpr InterfaceLanguage kLanguages[] = {
-    {"en", QLocale::English, "en-US"}, {"de", QLocale::German, "de-DE"},  {"es", QLocale::Spanish, "es-ES"},
-    {"fr", QLocale::French, "fr-FR"},  {"it", QLocale::Italian, "it-IT"}, {"ja", QLocale::Japanese, "ja-JP"},
+    {"en", QLocale::English, "en-US", "English", 0},  {"de", QLocale::German, "de-DE", "Deutsch", 2},
+    {"es", QLocale::Spanish, "es-ES", "Español", 5},  {"fr", QLocale::French, "fr-FR", "Français", 3},
+    {"it", QLocale::Italian, "it-IT", "Italiano", 4}, {"ja", QLocale::Japanese, "ja-JP", "日本語", 1},
 };
 
 } // namespace
@@ -45,4 +49,20 @@ int InterfaceLanguages::indexOf(QLocale::Language language) {
         }
     }
     return -1;
+}
+
+QList<const InterfaceLanguage*> InterfaceLanguages::inMenuOrder() {
+    QList<const InterfaceLanguage*> menu;
+    for (const InterfaceLanguage& language : kLanguages) {
+        menu << &language;
+    }
+    std::sort(menu.begin(), menu.end(), [](const InterfaceLanguage* a, const InterfaceLanguage* b) {
+        return a->menuPosition < b->menuPosition;
+    });
+    return menu;
+}
+
+QString InterfaceLanguages::nativeName(const QString& code) {
+    const InterfaceLanguage* language = find(code);
+    return language ? QString::fromUtf8(language->nativeName) : QString();
 }

@@ -10,43 +10,14 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/my_frame_widget.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/page_top_bar.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// A back arrow in the theme's text colour, drawn for any screen density.
-QIcon backArrowIcon() {
-    QIcon icon;
-    for (const qreal scale : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(24, 24) * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(Theme::colors().onSurface, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(pen);
-        QPainterPath arrow;
-        arrow.moveTo(20, 12);
-        arrow.lineTo(5, 12);
-        arrow.moveTo(11, 6);
-        arrow.lineTo(5, 12);
-        arrow.lineTo(11, 18);
-        painter.drawPath(arrow);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-} // namespace
 
 BleScanPage::BleScanPage(QWidget* parent)
     : Page(parent)
@@ -67,7 +38,7 @@ BleScanPage::BleScanPage(QWidget* parent)
     bar->setMinimumHeight(56);
     auto* barLayout = new QGridLayout(bar);
     barLayout->setContentsMargins(8, 4, 8, 4);
-    m_back->setIcon(backArrowIcon());
+    m_back->setIcon(PageTopBar::backArrowIcon());
     m_back->setIconSize(QSize(24, 24));
     m_back->setAutoRaise(true);
     m_back->setCursor(Qt::PointingHandCursor);

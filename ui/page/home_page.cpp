@@ -2,11 +2,14 @@
 
 #include "ui/l10n/control_names.h"
 #include "ui/l10n/l10n.h"
+#include "ui/languages/language_selection.h"
 #include "ui/languages/ui_utils.h"
 #include "ui/link/ble_helper.h"
 #include "ui/log/logger_utils.h"
 #include "ui/page/ble_scan_page.h"
 #include "ui/page/home_bottom_nav_widget.h"
+#include "ui/page/land_page.h"
+#include "ui/page/set_page.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
@@ -24,6 +27,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QEvent>
 #include <QFrame>
@@ -34,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -402,23 +407,54 @@ QCoro::Task<void> HomePage::_reloadImg(QWidget* context) {
     }
 }
 
+bool HomePage::isOnTop() const {
+    Navigator* navigator = Navigator::of(this);
+    return navigator && navigator->top() == this && !m_openingList;
+}
+
 void HomePage::_openSettingsPage() {
+    // A second click queued behind the first would open a second page over it.
+    if (!isOnTop()) {
+        return;
+    }
     if (isReading()) {
         _stopAudio();
     }
-    // The settings page arrives with its own screen; until then the tap is only recorded.
-    LoggerUtils::d(QStringLiteral("open settings page"));
+    // Its result is not looked at: the settings page returns none.
+    Navigator::of(this)->push(new setPage);
 }
 
 QCoro::Task<void> HomePage::_openScanLanguagePage() {
+    if (!isOnTop()) {
+        co_return;
+    }
     if (isReading()) {
         _stopAudio();
     }
     LoggerUtils::d(QStringLiteral("open scan language"));
-    co_return; // the language list arrives with its own screen
+    const QPointer<HomePage> self(this);
+    const QVariant result = co_await Navigator::of(this)->push(new LandPage(_scanLanguageName, QString()));
+    if (!self) {
+        co_return;
+    }
+    // Back without a pick: nothing changes, nothing is sent.
+    const std::optional<LanguageSelection> chosen = LanguageSelection::fromMap(result.toMap());
+    if (!chosen) {
+        co_return;
+    }
+    setState([&] {
+        _scanLanguageName = chosen->langName;
+        _scanLanguageId = chosen->langId;
+        // Not awaited: the link sends it only while connected and logs its own outcome. The list
+        // page has stored the choice already.
+        BLEHelper::INSTANCE.sendData(QStringLiteral("langId:") + _scanLanguageId);
+    });
 }
 
 QCoro::Task<void> HomePage::_openSynthesisLanguagePage() {
+    if (!isOnTop()) {
+        co_return;
+    }
     if (isReading()) {
         _stopAudio();
     }
@@ -427,7 +463,34 @@ QCoro::Task<void> HomePage::_openSynthesisLanguagePage() {
         co_return;
     }
     LoggerUtils::d(QStringLiteral("open synthesis language: ") + VoiceChoice::listExcerpt(_voices));
-    co_return; // the voice list arrives with its own screen
+    const QPointer<HomePage> self(this);
+    // Ten thousand voices are half a megabyte of JSON: written on a worker, not in the tap's frame.
+    m_openingList = true;
+    QFuture<QString> encoding = QtConcurrent::run(&LandPage::encodeVoices, _voices);
+    const QString voicesJson = co_await encoding;
+    if (!self) {
+        co_return;
+    }
+    m_openingList = false;
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    const QVariant result = co_await navigator->push(new LandPage(_synthesisLanguageName, voicesJson));
+    if (!self) {
+        co_return;
+    }
+    const std::optional<LanguageSelection> chosen = LanguageSelection::fromMap(result.toMap());
+    if (!chosen) {
+        co_return;
+    }
+    setState([&] {
+        _synthesisLanguageName = chosen->langName;
+        _synthesisLanguageId = chosen->langId;
+    });
+    // Not awaited; then the voice itself, picked from the list by the chosen name.
+    m_reader->setLanguage(_synthesisLanguageId);
+    _setTTSVoice();
 }
 
 void HomePage::_initTTS() {

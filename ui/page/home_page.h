@@ -105,6 +105,8 @@ private:
     void _connectDevice();
     void _checkBluePermission();
     QCoro::Task<void> _reloadImg(QWidget* context);
+    // Whether the page shows on top and no list is being opened: taps queued behind the first open nothing.
+    bool isOnTop() const;
     void _openSettingsPage();
     QCoro::Task<void> _openScanLanguagePage();
     QCoro::Task<void> _openSynthesisLanguagePage();
@@ -145,5 +147,7 @@ private:
     Qt::ApplicationState m_appState;
     bool m_wasActive = false;
     bool m_linkCreated = false;
+    // A voice list is being prepared for the language list page.
+    bool m_openingList = false;
     int m_preloaded = 0;
 };

@@ -24,12 +24,19 @@ QString VoiceChoice::cleanedName(const QString& name) {
 
 std::optional<VoiceRecord> VoiceChoice::pick(const QList<VoiceRecord>& voices, const QString& langId,
                                              const QString& langName) {
+    // Of the voices whose names are part of the read voice's, the longest name is the one it was
+    // made from: espeak-ng's "Afrikaans+Adam" also contains its plain "Afrikaans", which comes first.
+    const VoiceRecord* best = nullptr;
+    qsizetype bestLength = -1;
     for (const VoiceRecord& voice : voices) {
-        if (langName.contains(cleanedName(voice.name)) && langId == normalisedLocale(voice.locale)) {
-            return voice;
+        const QString cleaned = cleanedName(voice.name);
+        if (cleaned.size() > bestLength && langName.contains(cleaned) &&
+            langId == normalisedLocale(voice.locale)) {
+            best = &voice;
+            bestLength = cleaned.size();
         }
     }
-    return std::nullopt;
+    return best ? std::optional<VoiceRecord>(*best) : std::nullopt;
 }
 
 void VoiceChoice::sortByLocale(QList<VoiceRecord>& voices) {

@@ -18,8 +18,12 @@ public:
     static QString normalisedLocale(const QString& locale);
     // The name without " Desktop" and "-network", the suffixes some platforms add.
     static QString cleanedName(const QString& name);
-    // The first of `voices`, in their order, whose normalised locale is `langId`
-    // and whose cleaned name is part of `langName`; none when no voice passes.
+    // Of `voices` whose normalised locale is `langId` and whose cleaned name is
+    // part of `langName`, the one with the longest cleaned name (the first of
+    // them, in their order, when several are as long); none when no voice
+    // passes. The longest wins because a row's name ends with its voice's name,
+    // and a shorter name inside it ("Afrikaans" in "Afrikaans+Adam") belongs to
+    // another voice.
     static std::optional<VoiceRecord> pick(const QList<VoiceRecord>& voices, const QString& langId,
                                            const QString& langName);
     // Sorts by the locale text, ascending; voices of one locale keep their order.

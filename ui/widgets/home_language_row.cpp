@@ -2,10 +2,13 @@
 
 #include "ui/theme/theme.h"
 
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace {
 
@@ -20,6 +23,12 @@ QIcon arrowIcon() {
 }
 
 } // namespace
+
+int HomeLanguageRow::naturalWidth(const QString& text) const {
+    // The text's real width rounded up: the whole-pixel advance can fall a fraction short of it,
+    // and eliding to that box cut a short name that had room ("English(U…").
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + 1;
+}
 
 HomeLanguageRow::HomeLanguageRow(QWidget* parent)
     : QAbstractButton(parent) {
@@ -50,15 +59,12 @@ void HomeLanguageRow::setValueWidth(int width) {
 }
 
 QString HomeLanguageRow::shownValue() const {
-    if (m_valueWidth <= 0) {
-        return m_value;
-    }
-    return fontMetrics().elidedText(m_value, Qt::ElideRight, m_valueWidth);
+    return fontMetrics().elidedText(m_value, Qt::ElideRight, valueRect().width());
 }
 
 QSize HomeLanguageRow::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
-    const int valueWidth = m_valueWidth > 0 ? m_valueWidth : metrics.horizontalAdvance(m_value);
+    const int valueWidth = m_valueWidth > 0 ? m_valueWidth : naturalWidth(m_value);
     const int width = kHorizontalPadding + metrics.horizontalAdvance(m_label) + kGap + valueWidth + kGap +
                       kArrowSize + kHorizontalPadding;
     return {width, qMax(kMinHeight, metrics.height() + 16)};
@@ -75,7 +81,7 @@ QRect HomeLanguageRow::valueRect() const {
     const QFontMetrics metrics = fontMetrics();
     const int left = kHorizontalPadding + metrics.horizontalAdvance(m_label) + kGap;
     const int right = width() - kHorizontalPadding - kArrowSize - kGap;
-    const int wanted = m_valueWidth > 0 ? m_valueWidth : metrics.horizontalAdvance(m_value);
+    const int wanted = m_valueWidth > 0 ? m_valueWidth : naturalWidth(m_value);
     return {left, 0, qMax(0, qMin(wanted, right - left)), height()};
 }
 
@@ -102,7 +108,7 @@ void HomeLanguageRow::paintEvent(QPaintEvent*) {
     painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, m_label);
 
     const QRect box = valueRect();
-    const QString shown = metrics.elidedText(m_value, Qt::ElideRight, box.width());
+    const QString shown = shownValue();
     painter.setPen(colors.primary);
     const Qt::Alignment alignment = m_valueWidth > 0 ? Qt::AlignRight : Qt::AlignLeft;
     painter.drawText(box, alignment | Qt::AlignVCenter | Qt::TextSingleLine, shown);

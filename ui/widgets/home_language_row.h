@@ -20,7 +20,7 @@ public:
     // 0: the value takes its natural width.
     void setValueWidth(int width);
 
-    // The value as drawn: elided to the box when it has a fixed width.
+    // The value as drawn: elided to its box (the fixed width, or what the row has room for).
     QString shownValue() const;
 
     QSize sizeHint() const override;
@@ -33,6 +33,7 @@ protected:
 private:
     void updateAccessibleName();
     QRect valueRect() const;
+    int naturalWidth(const QString& text) const;
 
     QString m_label;
     QString m_value;

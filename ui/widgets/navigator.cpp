@@ -57,6 +57,8 @@ bool Navigator::pop(const QVariant& result) {
         return false;
     }
     Page* page = m_pages.takeLast();
+    page->m_popped = true;
+    Q_EMIT page->popped();
     m_layout->removeWidget(page);
     page->hide();
     page->deleteLater();

@@ -20,6 +20,13 @@ public:
 
     // Asked by Navigator::maybePop (the Escape key, a back button): may the page go now?
     virtual bool willPop() { return true; }
+    // True once the page was popped: it is on its way out, though not yet deleted. Work that
+    // finishes after that has nobody to show its result to.
+    bool isPopped() const { return m_popped; }
+
+Q_SIGNALS:
+    // The page was taken off the stack (deleted later, from the event loop).
+    void popped();
 
 protected:
     // Called once, from the event loop, after the page was first pushed: the
@@ -32,4 +39,5 @@ private:
 
     runtime::Completer<QVariant> m_result;
     bool m_initialised = false;
+    bool m_popped = false;
 };

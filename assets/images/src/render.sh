@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Renders the pictures of the launch screen, the home page and its export bar, and the
-# application icon, from their SVG sources:
+# Renders the pictures of the launch screen, the home page and its export bar, the language
+# lists' selection mark, and the application icon, from their SVG sources:
 #   assets/images/src/<name>.svg -> assets/images/<name>.png (1x) and <name>@2x.png (2x)
 #   assets/images/src/ic_box_played0_0.svg -> also ic_box_played0_0.gif and @2x.gif (animated)
 #   assets/images/app_icon.svg -> assets/images/app_icon_<size>.png for the window and desktop
@@ -33,6 +33,7 @@ pictures=(
   "ic_list_txt_n 24 24"
   "ic_list_word_n 24 24"
   "ic_list_pdf_n 24 24"
+  "ic_list_Selected20 24 24"
 )
 
 render() { # svg width height png [stylesheet]
