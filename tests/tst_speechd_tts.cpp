@@ -352,8 +352,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_events.progress.isEmpty(), 10000);
         QCOMPARE(m_events.changes().value(0), event);
         if (sameText) {
-            // From the word being read when it paused, not from the top.
-            QCOMPARE(m_events.progress.first().start, pausedAt);
+            // From the word being read when it paused, not from the top. A mark reached just before the
+            // pause may reach us after it, so the word can be the next one or two.
+            const int resumedAt = m_events.progress.first().start;
+            QVERIFY2(resumedAt >= pausedAt && resumedAt <= pausedAt + 40,
+                     qPrintable(QStringLiteral("paused at %1, went on at %2").arg(pausedAt).arg(resumedAt)));
         } else {
             QCOMPARE(m_events.progress.first().start, 0);
         }
