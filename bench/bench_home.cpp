@@ -196,8 +196,16 @@ void BM_SpokenWord(benchmark::State& state) {
     for (auto _ : state) {
         qsizetype end = text.indexOf(QLatin1Char(' '), at);
         if (end < 0) {
+            // Read again from the top as a new reading, outside the timed part.
             state.PauseTiming();
-            at = 0; // read again from the top, outside the timed part
+            window.tts->fireCompletion();
+            const qsizetype asked = window.tts->requestsStartingWith(QStringLiteral("speak:")).size();
+            window.home()->readButton()->click();
+            while (window.tts->requestsStartingWith(QStringLiteral("speak:")).size() == asked) {
+                QCoreApplication::processEvents();
+            }
+            window.tts->fireStart();
+            at = 0;
             end = text.indexOf(QLatin1Char(' '));
             state.ResumeTiming();
         }
