@@ -458,7 +458,7 @@ QCoro::Task<void> HomePage::_openSynthesisLanguagePage() {
     if (isReading()) {
         _stopAudio();
     }
-    if (_synthesisLanguageName == QLatin1String("N/A")) {
+    if (_synthesisLanguageName == QLatin1String(HomeLanguageSetup::kNoVoices)) {
         LoggerUtils::d(QStringLiteral("open synthesis language not support"));
         co_return;
     }
