@@ -18,14 +18,25 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <time.h>
 #include <vector>
 
 namespace {
+
+// CPU time this thread has used. On a busy machine the wall-clock gap between
+// two ticks also holds the time the scheduler gave other processes; the thread's
+// own CPU time over the same gap is the work the UI thread itself did.
+qint64 threadCpuMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 // Runs the event loop until `done`, with a 1 ms timer on it; the longest gap
 // between two of its ticks is the longest the loop was kept from running.
 struct Stalls {
     qint64 longestMs = 0;
+    qint64 longestBusyUs = 0; // the UI thread's own CPU time in its longest-working gap
     qint64 elapsedMs = 0;
 };
 
@@ -33,19 +44,24 @@ Stalls runUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
+    qint64 lastCpu = threadCpuMicros();
     Stalls stalls;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
+        const qint64 cpu = threadCpuMicros();
         stalls.longestMs = std::max(stalls.longestMs, now - last);
+        stalls.longestBusyUs = std::max(stalls.longestBusyUs, cpu - lastCpu);
         last = now;
+        lastCpu = cpu;
     });
     ticker.start(1);
     while (!done() && clock.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     stalls.longestMs = std::max(stalls.longestMs, clock.elapsed() - last);
+    stalls.longestBusyUs = std::max(stalls.longestBusyUs, threadCpuMicros() - lastCpu);
     stalls.elapsedMs = clock.elapsed();
     return stalls;
 }
@@ -71,14 +87,17 @@ void voiceListStall(TextToSpeechPlugin& tts, const char* name) {
         listed = true;
     });
     const Stalls stalls = runUntil([&] { return listed; });
-    std::printf("%-8s voice list (cold, server spawned): %lld voices in %lld ms; longest UI stall %lld ms\n",
-                name, qlonglong(count), qlonglong(stalls.elapsedMs), qlonglong(stalls.longestMs));
+    std::printf("%-8s voice list (cold, server spawned): %lld voices in %lld ms; longest UI stall %lld ms "
+                "(UI thread busy at most %.1f ms of it)\n",
+                name, qlonglong(count), qlonglong(stalls.elapsedMs), qlonglong(stalls.longestMs),
+                double(stalls.longestBusyUs) / 1000.0);
 }
 
 void megabyteToStart(TextToSpeechPlugin& tts, const char* name, int runs) {
     const QString text = megabyte();
     std::vector<qint64> times;
     qint64 worstStall = 0;
+    qint64 worstBusyUs = 0;
     for (int i = 0; i < runs; ++i) {
         bool begun = false;
         tts.setStartHandler([&] { begun = true; });
@@ -88,6 +107,7 @@ void megabyteToStart(TextToSpeechPlugin& tts, const char* name, int runs) {
         const Stalls stalls = runUntil([&] { return begun; });
         times.push_back(begun ? clock.elapsed() : -1);
         worstStall = std::max(worstStall, stalls.longestMs);
+        worstBusyUs = std::max(worstBusyUs, stalls.longestBusyUs);
         bool stopped = false;
         tts.stop().then([&](int) { stopped = true; });
         runUntil([&] { return stopped; });
@@ -95,9 +115,9 @@ void megabyteToStart(TextToSpeechPlugin& tts, const char* name, int runs) {
     }
     std::sort(times.begin(), times.end());
     std::printf("%-8s speak(1 MB) to start event over %d runs: min %lld ms, median %lld ms, max %lld ms; "
-                "longest UI stall %lld ms\n",
+                "longest UI stall %lld ms (UI thread busy at most %.1f ms of it)\n",
                 name, runs, qlonglong(times.front()), qlonglong(times[times.size() / 2]),
-                qlonglong(times.back()), qlonglong(worstStall));
+                qlonglong(times.back()), qlonglong(worstStall), double(worstBusyUs) / 1000.0);
 }
 
 } // namespace
