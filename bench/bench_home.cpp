@@ -15,6 +15,9 @@
 // stands now, the text area's highlight, its scrolling and the repaint; with a
 // screenful of text and with a megabyte in one paragraph.
 //
+// BM_VoiceListArrives: the page's own work once the synthesizer has listed as
+// many voices as espeak-ng has here, which bounds the stall the list can cause.
+//
 // All print to standard output, so send it away and the figures to a file:
 //   bin/bench_home --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
 
@@ -43,6 +46,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace {
 
 constexpr qsizetype kMegabyte = 1000 * 1000;
@@ -56,9 +61,13 @@ struct Window {
     std::unique_ptr<MyApp> app;
     PaintCounter counter;
 
-    Window() {
+    // `prepare` sets up the synthesizer before the page asks it for voices.
+    explicit Window(const std::function<void(FakeTextToSpeech&)>& prepare = {}) {
         engine.add(QStringLiteral("SimulatedPen"), pen);
         tts->voiceList = {{QStringLiteral("en-US"), QStringLiteral("Samantha")}};
+        if (prepare) {
+            prepare(*tts);
+        }
         engine.add(QStringLiteral("FakeTextToSpeech"), tts);
         app = std::make_unique<MyApp>([] { return new HomePage; });
         app->resize(1024, 720);
@@ -220,6 +229,51 @@ void BM_SpokenWord(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SpokenWord)->Arg(0)->Arg(1)->ArgName("MB")->Unit(benchmark::kMicrosecond);
+
+// As many voices as speech-dispatcher lists with espeak-ng here (13,362): each
+// language in every variant, like "German+Adam".
+QList<VoiceRecord> espeakSizedVoiceList() {
+    QList<VoiceRecord> voices;
+    for (int language = 0; language < 131; ++language) {
+        const QString locale = QStringLiteral("%1%2-%3%4")
+                                   .arg(QChar(u'a' + language / 26))
+                                   .arg(QChar(u'a' + language % 26))
+                                   .arg(QChar(u'A' + language % 26))
+                                   .arg(QChar(u'A' + language / 26));
+        for (int variant = 0; variant < 102; ++variant) {
+            voices.append({locale, QStringLiteral("Language%1+Variant%2").arg(language).arg(variant)});
+        }
+    }
+    return voices;
+}
+
+// BM_VoiceListArrives: the home page's work on the UI thread once the synthesizer
+// has listed its voices: sorting them, checking the stored read voice, falling
+// back to the first and storing it, filling the read-voice row. All of it runs
+// without waiting, so its total bounds the longest stall the list can cause.
+void BM_VoiceListArrives(benchmark::State& state) {
+    const QList<VoiceRecord> voices = espeakSizedVoiceList();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<Window>([&](FakeTextToSpeech& tts) {
+            tts.voiceList = voices;
+            tts.holdVoices = true;
+        });
+        while (!window->tts->isVoiceListPending()) {
+            QCoreApplication::processEvents();
+        }
+        state.ResumeTiming();
+        window->tts->releaseVoices();
+        while (window->home()->synthesisLanguageName().isEmpty()) {
+            QCoreApplication::processEvents();
+        }
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["voices"] = double(voices.size());
+}
+BENCHMARK(BM_VoiceListArrives)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -406,6 +406,41 @@ private Q_SLOTS:
         QVERIFY(area->verticalScrollBar()->value() > followed);
     }
 
+    void theViewTurnsAPageWhenTheWordLeavesIt() {
+        startWithHomePage();
+        ScannedTextArea* area = home()->textArea();
+        QString spoken;
+        for (int line = 0; line < 200; ++line) {
+            spoken += QStringLiteral("Line %1 of the page.\n").arg(line, 3, 10, QLatin1Char('0'));
+        }
+        startReading(spoken);
+        area->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        const int linesInView = area->viewport()->height() / area->lineHeight();
+        QVERIFY(linesInView > 4);
+        int scrolls = 0;
+        int scroll = area->verticalScrollBar()->value();
+        const int read = 3 * linesInView;
+        for (int line = 0; line < read; ++line) {
+            const qsizetype word =
+                spoken.indexOf(QStringLiteral("Line %1").arg(line, 3, 10, QLatin1Char('0')));
+            m_tts->fireProgress(spoken, int(word), int(word) + 4);
+            const QRect shown = area->characterRect(word);
+            QVERIFY2(area->viewport()->rect().contains(shown),
+                     qPrintable(QStringLiteral("line %1").arg(line)));
+            if (area->verticalScrollBar()->value() != scroll) {
+                ++scrolls;
+                scroll = area->verticalScrollBar()->value();
+                // The word's line near the top, with the line read before it above.
+                QVERIFY(shown.top() >= area->lineHeight());
+                QVERIFY(shown.top() < 3 * area->lineHeight());
+            }
+        }
+        // Once a screen, not once a line.
+        QVERIFY(scrolls >= 2);
+        QVERIFY2(scrolls <= read / (linesInView - 2) + 1, qPrintable(QString::number(scrolls)));
+    }
+
     void readWithAnEmptyTextSpeaksNothing() {
         startWithHomePage();
         home()->readButton()->click();

@@ -530,8 +530,7 @@ void ScannedTextArea::setSpokenWord(qsizetype start, qsizetype end) {
     }
     if (m_followSpoken) {
         m_revealingSpoken = true;
-        ensureVisible(end);
-        ensureVisible(start);
+        revealSpokenWord();
         m_revealingSpoken = false;
     }
     repaintPositions(start, end);
@@ -542,6 +541,29 @@ void ScannedTextArea::clearSpokenWord() {
         const auto before = m_spoken;
         m_spoken = {-1, -1};
         repaintPositions(before.first, before.second);
+    }
+}
+
+// Turns the page rather than creeping: a word leaving the view brings its line
+// to the top with one line of what was read before it, so the reader sees a
+// whole screen ahead and the view moves once a screen, not once a line.
+void ScannedTextArea::revealSpokenWord() {
+    if (!isVisible()) {
+        return;
+    }
+    ensureGeometry();
+    const qsizetype first = m_index.lineForPosition(m_spoken.first);
+    const qsizetype last = m_index.lineForPosition(m_spoken.second);
+    QScrollBar* bar = verticalScrollBar();
+    const int scroll = bar->value();
+    const int top = lineTop(first);
+    const int bottom = lineTop(last) + m_lineHeight;
+    if (top - kMargin >= scroll && bottom + kMargin <= scroll + viewport()->height()) {
+        return;
+    }
+    bar->setValue(first == 0 ? 0 : top - m_lineHeight - kMargin); // as if the user scrolled there
+    if (bar->value() >= bar->maximum()) {
+        setFollowing(true);
     }
 }
 

@@ -231,6 +231,7 @@ private:
     bool m_followSpoken = true;
     bool m_revealingSpoken = false;
     bool isSpokenWordInView() const;
+    void revealSpokenWord();
 
     QBasicTimer m_blinkTimer;
     bool m_caretOn = true;
