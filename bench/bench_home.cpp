@@ -13,7 +13,8 @@
 // BM_SpokenWord: one progress event of the synthesizer while reading aloud, through
 // the reader's handler with its log line, the page mapping the word to where it
 // stands now, the text area's highlight, its scrolling and the repaint; with a
-// screenful of text and with a megabyte in one paragraph.
+// screenful of text (the view never moves), a few pages (it turns a page now and
+// then, as it does for any longer text) and a megabyte, all in one paragraph.
 //
 // BM_VoiceListArrives: the page's own work once the synthesizer has listed as
 // many voices as espeak-ng has here, which bounds the stall the list can cause.
@@ -185,7 +186,7 @@ void BM_FramesOnScreen(benchmark::State& state) {
 BENCHMARK(BM_FramesOnScreen)->Arg(0)->Arg(1)->ArgName("MB")->Unit(benchmark::kMicrosecond);
 
 void BM_SpokenWord(benchmark::State& state) {
-    const qsizetype held = state.range(0) == 0 ? 4 * 1024 : state.range(0) * kMegabyte;
+    const qsizetype held = state.range(0) * 1000;
     Window window;
     const QString text = oneParagraph(held);
     window.text().setText(text);
@@ -228,7 +229,7 @@ void BM_SpokenWord(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SpokenWord)->Arg(0)->Arg(1)->ArgName("MB")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpokenWord)->Arg(4)->Arg(64)->Arg(1000)->ArgName("kB")->Unit(benchmark::kMicrosecond);
 
 // As many voices as speech-dispatcher lists with espeak-ng here (13,362): each
 // language in every variant, like "German+Adam".
