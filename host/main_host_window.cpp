@@ -4,6 +4,7 @@
 #include "ui_main_host_window.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 
 MainHostWindow::MainHostWindow(const QString& appLibraryPath, QWidget* parent)
@@ -12,12 +13,27 @@ MainHostWindow::MainHostWindow(const QString& appLibraryPath, QWidget* parent)
     m_ui->setupUi(this);
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(m_ui->actionAbout, &QAction::triggered, this, &MainHostWindow::showAbout);
+    followInterfaceLanguage();
     awakeFromNib(appLibraryPath);
 }
 
 MainHostWindow::~MainHostWindow() {
     // App goes while the window that shows it is still whole.
     delete m_viewController.data();
+}
+
+void MainHostWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        followInterfaceLanguage();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void MainHostWindow::followInterfaceLanguage() {
+    if (m_translator.follow(QLocale())) {
+        // Installing the catalogue sends another LanguageChange; that one finds the language unchanged.
+        m_ui->retranslateUi(this);
+    }
 }
 
 void MainHostWindow::awakeFromNib(const QString& appLibraryPath) {
