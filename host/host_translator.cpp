@@ -1,20 +1,18 @@
 #include "host/host_translator.h"
 
-#include <QCoreApplication>
-
 bool HostTranslator::follow(const QLocale& locale) {
     if (locale.language() == m_language) {
         return false;
     }
     m_language = locale.language();
-    if (m_installed) {
-        QCoreApplication::removeTranslator(&m_translator);
-        m_installed = false;
-    }
     // The language alone: host_de serves de_CH as well; a language without a catalogue stays English.
-    if (m_translator.load(QLocale(m_language), QStringLiteral("host"), QStringLiteral("_"),
-                          QStringLiteral(":/host_i18n"))) {
-        m_installed = QCoreApplication::installTranslator(&m_translator);
-    }
+    m_loaded = m_language != QLocale::English &&
+               m_translator.load(QLocale(m_language), QStringLiteral("host"), QStringLiteral("_"),
+                                 QStringLiteral(":/host_i18n"));
     return true;
+}
+
+QString HostTranslator::text(const char* source) const {
+    const QString translated = m_loaded ? m_translator.translate("MainHostWindow", source) : QString();
+    return translated.isEmpty() ? QString::fromUtf8(source) : translated;
 }

@@ -30,10 +30,13 @@ void MainHostWindow::changeEvent(QEvent* event) {
 }
 
 void MainHostWindow::followInterfaceLanguage() {
-    if (m_translator.follow(QLocale())) {
-        // Installing the catalogue sends another LanguageChange; that one finds the language unchanged.
-        m_ui->retranslateUi(this);
+    if (!m_translator.follow(QLocale())) {
+        return;
     }
+    m_ui->menuFile->setTitle(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&File")));
+    m_ui->menuHelp->setTitle(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&Help")));
+    m_ui->actionQuit->setText(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&Quit")));
+    m_ui->actionAbout->setText(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&About quillhub")));
 }
 
 void MainHostWindow::awakeFromNib(const QString& appLibraryPath) {
@@ -46,7 +49,10 @@ void MainHostWindow::awakeFromNib(const QString& appLibraryPath) {
 }
 
 void MainHostWindow::showAbout() {
-    QMessageBox::about(this, tr("About quillhub"),
-                       tr("<b>quillhub</b> %1<br>Desktop companion of the ORBIWand scanning pen.")
+    QMessageBox::about(this, m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "About quillhub")),
+                       m_translator
+                           .text(QT_TRANSLATE_NOOP("MainHostWindow",
+                                                   "<b>quillhub</b> %1<br>Desktop companion of the ORBIWand "
+                                                   "scanning pen."))
                            .arg(QCoreApplication::applicationVersion()));
 }
