@@ -4,6 +4,7 @@
 #include "ui_main_host_window.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 
 MainHostWindow::MainHostWindow(const QString& appLibraryPath, QWidget* parent)
@@ -12,12 +13,30 @@ MainHostWindow::MainHostWindow(const QString& appLibraryPath, QWidget* parent)
     m_ui->setupUi(this);
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(m_ui->actionAbout, &QAction::triggered, this, &MainHostWindow::showAbout);
+    followInterfaceLanguage();
     awakeFromNib(appLibraryPath);
 }
 
 MainHostWindow::~MainHostWindow() {
     // App goes while the window that shows it is still whole.
     delete m_viewController.data();
+}
+
+void MainHostWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        followInterfaceLanguage();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void MainHostWindow::followInterfaceLanguage() {
+    if (!m_translator.follow(QLocale())) {
+        return;
+    }
+    m_ui->menuFile->setTitle(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&File")));
+    m_ui->menuHelp->setTitle(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&Help")));
+    m_ui->actionQuit->setText(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&Quit")));
+    m_ui->actionAbout->setText(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&About quillhub")));
 }
 
 void MainHostWindow::awakeFromNib(const QString& appLibraryPath) {
@@ -30,7 +49,10 @@ void MainHostWindow::awakeFromNib(const QString& appLibraryPath) {
 }
 
 void MainHostWindow::showAbout() {
-    QMessageBox::about(this, tr("About quillhub"),
-                       tr("<b>quillhub</b> %1<br>Desktop companion of the ORBIWand scanning pen.")
+    QMessageBox::about(this, m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "About quillhub")),
+                       m_translator
+                           .text(QT_TRANSLATE_NOOP("MainHostWindow",
+                                                   "<b>quillhub</b> %1<br>Desktop companion of the ORBIWand "
+                                                   "scanning pen."))
                            .arg(QCoreApplication::applicationVersion()));
 }

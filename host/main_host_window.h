@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/host_translator.h"
 #include "runtime/view_controller.h"
 
 #include <QMainWindow>
@@ -10,7 +11,8 @@ class MainHostWindow;
 }
 
 // The one window of the program. Its menu, title and initial frame come from
-// main_host_window.ui; its content is App's root view.
+// main_host_window.ui; its content is App's root view. Menu and About box speak
+// the interface language App has chosen, and follow it when the user changes it.
 class MainHostWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -21,12 +23,18 @@ public:
 
     runtime::ViewController* viewController() const { return m_viewController; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     // Runs once the interface file is loaded: starts the engine, puts its view
     // in the window without giving up the window's frame, registers the plug-ins.
     void awakeFromNib(const QString& appLibraryPath);
     void showAbout();
+    // Loads the texts for the default locale, the interface language App set.
+    void followInterfaceLanguage();
 
     std::unique_ptr<Ui::MainHostWindow> m_ui;
+    HostTranslator m_translator;
     QPointer<runtime::ViewController> m_viewController;
 };

@@ -98,6 +98,8 @@ private Q_SLOTS:
         QTest::newRow("Japanese, no byte-order mark") << QString::fromUtf8("日本語のテキスト。\n二行目");
         QTest::newRow("controls, NUL, RTL, combining, emoji")
             << QString::fromUtf8("a\0b\r\n\t\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d e\xcc\x81 \xf0\x9f\x98\x80", 27);
+        QTest::newRow("emoji and characters beyond the BMP")
+            << QString::fromUtf8("😀 👍🏽 𝄞 𠮷野家 🇯🇵");
         QTest::newRow("5 MB") << QString(5 * 1024 * 1024, QLatin1Char('x'));
     }
     void txtHoldsExactlyTheText() {
@@ -310,6 +312,95 @@ private Q_SLOTS:
         QCOMPARE(
             fontLines.filter(QRegularExpression("^(Roboto-Black|NanumGothic|DroidSansFallback) ")).size(),
             fontLines.size());
+    }
+
+    // What the eye sees is what search, copy and screen readers get: every
+    // character drawn comes back out of the text layer, beyond the BMP and
+    // without any font too, and only the bundled faces and the boxes go in.
+    void pdfTextLayerHoldsEveryCharacterDrawn_data() {
+        QTest::addColumn<QString>("langId");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("emoji") << "en-US"
+                               << QString::fromUtf8("Smile 😀 please. Thumbs 👍🏽 up! 😀 again.");
+        QTest::newRow("beyond the BMP among Japanese")
+            << "ja-JP" << QString::fromUtf8("𝄞 の楽譜。𠮷野家で食べた。🇯🇵！");
+        QTest::newRow("letters no font has") << "en-US" << QString::fromUtf8("Thai ก and Javanese ꧁ here.");
+        QTest::newRow("private use no font has")
+            << "en-US" << QStringLiteral("x ") + QChar(0xE000) + QStringLiteral(" y ") + QChar(0xF8FF) + ".";
+        QTest::newRow("a box on a later page")
+            << "en-US" << QStringLiteral("Line. ").repeated(400) + QString::fromUtf8("Last 😀 𝄞.");
+    }
+    void pdfTextLayerHoldsEveryCharacterDrawn() {
+        QFETCH(QString, langId);
+        QFETCH(QString, text);
+        const QString path = wait(FileUtils::textToPDF(langId, text));
+        QVERIFY(!path.isEmpty());
+        const QString read = run("pdftotext", {"-enc", "UTF-8", path, "-"});
+        QCOMPARE(withoutWhiteSpace(read), withoutWhiteSpace(text));
+        const QStringList fontLines = run("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!fontLines.filter(QRegularExpression("^QuillhubMissingGlyph ")).isEmpty());
+        for (const QString& line : fontLines) {
+            QVERIFY2(line.contains(QRegularExpression(
+                         "^(Roboto-Black|NanumGothic|DroidSansFallback|QuillhubMissingGlyph) +CID TrueType +"
+                         "Identity-H +yes +\\S+ +yes")),
+                     qPrintable(line));
+        }
+    }
+
+    // A piece starts its own line at the margin: no blank from the sentence
+    // before is drawn, a line break that ended it is that line's start, and a
+    // blank line of the text stays one.
+    void pdfPiecesStartAtTheMargin_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines"); // "" for a blank line
+        QTest::newRow("sentences") << "Hello world. How are you?  Fine!"
+                                   << QStringList{"Hello world.", "How are you?", "Fine!"};
+        QTest::newRow("a line break after a terminator")
+            << "End.\nNext line. And more." << QStringList{"End.", "Next line.", "And more."};
+        QTest::newRow("a blank line")
+            << "End.\n\nNew part. More." << QStringList{"End.", "", "New part.", "More."};
+        QTest::newRow("a line break inside a piece")
+            << "One. Two\nthree." << QStringList{"One.", "Two", "three."};
+    }
+    void pdfPiecesStartAtTheMargin() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        const QString path = wait(FileUtils::textToPDF("en-US", text));
+        QVERIFY(!path.isEmpty());
+        const QString boxes = run("pdftotext", {"-bbox-layout", path, "-"});
+        const QRegularExpression lineBox("<line xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>(.*?)</line>",
+                                         QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression word("<word[^>]*>([^<]*)</word>");
+        QList<double> tops;
+        QStringList texts;
+        for (auto it = lineBox.globalMatch(boxes); it.hasNext();) {
+            const auto m = it.next();
+            QVERIFY2(m.captured(1).toDouble() >= 56.6 && m.captured(1).toDouble() < 57.6,
+                     qPrintable(m.captured(0)));
+            tops.append(m.captured(2).toDouble());
+            QStringList words;
+            for (auto w = word.globalMatch(m.captured(3)); w.hasNext();) {
+                words << w.next().captured(1);
+            }
+            texts << words.join(' ');
+        }
+        QCOMPARE(texts, lines.filter(QRegularExpression(".")));
+        // Lines one pitch apart, two where the text has a blank line.
+        QVERIFY(tops.size() >= 2);
+        double pitch = 1e9;
+        for (int i = 1; i < tops.size(); ++i) {
+            pitch = std::min(pitch, tops[i] - tops[i - 1]);
+        }
+        QVERIFY2(pitch > 10 && pitch < 20, qPrintable(QString::number(pitch)));
+        QStringList placed;
+        for (int i = 0; i < tops.size(); ++i) {
+            const int row = qRound((tops[i] - tops[0]) / pitch);
+            while (placed.size() < row) {
+                placed << QString();
+            }
+            placed << texts[i];
+        }
+        QCOMPARE(placed, lines);
     }
 
     void pdfKeepsTheMarginsAndFlowsOverPagesWithoutDuplicates() {

@@ -7,7 +7,9 @@
 #include "runtime/method_channel.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -50,6 +52,91 @@ private Q_SLOTS:
         QTRY_VERIFY(window.viewController()->engine().rootView());
         QCOMPARE(window.size(), QSize(1024, 720));
         QCOMPARE(window.menuBar()->actions().size(), 2);
+    }
+
+    // App makes the language the user picks the default locale and swaps its
+    // catalogues, which sends each window a LanguageChange: the same here, without App.
+    void menuAndAboutBoxSpeakTheInterfaceLanguage_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("menus");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QString>("aboutTitle");
+        QTest::addColumn<QString>("aboutText");
+        QTest::newRow("de") << QLocale(QLocale::German) << QStringList{"&Datei", "&Hilfe"}
+                            << QStringList{"&Beenden", "Über &quillhub"} << "Über quillhub"
+                            << "Scanstift ORBIWand";
+        QTest::newRow("de_CH: the language's catalogue")
+            << QLocale(QLocale::German, QLocale::Switzerland) << QStringList{"&Datei", "&Hilfe"}
+            << QStringList{"&Beenden", "Über &quillhub"} << "Über quillhub"
+            << "Scanstift ORBIWand";
+        QTest::newRow("ja") << QLocale(QLocale::Japanese) << QStringList{"ファイル(&F)", "ヘルプ(&H)"}
+                            << QStringList{"終了(&Q)", "quillhubについて(&A)"} << "quillhubについて"
+                            << "デスクトップアプリ";
+        QTest::newRow("fr") << QLocale(QLocale::French) << QStringList{"&Fichier", "&Aide"}
+                            << QStringList{"&Quitter", "À &propos de quillhub"} << "À propos de quillhub"
+                            << "stylo scanner";
+        QTest::newRow("es") << QLocale(QLocale::Spanish) << QStringList{"&Archivo", "A&yuda"}
+                            << QStringList{"&Salir", "&Acerca de quillhub"} << "Acerca de quillhub"
+                            << "lápiz escáner";
+        QTest::newRow("it") << QLocale(QLocale::Italian) << QStringList{"&File", "&Aiuto"}
+                            << QStringList{"&Esci", "&Informazioni su quillhub"} << "Informazioni su quillhub"
+                            << "penna scanner";
+        QTest::newRow("zh has no catalogue: English")
+            << QLocale(QLocale::Chinese) << QStringList{"&File", "&Help"}
+            << QStringList{"&Quit", "&About quillhub"} << "About quillhub"
+            << "Desktop companion of the ORBIWand scanning pen.";
+    }
+    void menuAndAboutBoxSpeakTheInterfaceLanguage() {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, menus);
+        QFETCH(QStringList, actions);
+        QFETCH(QString, aboutTitle);
+        QFETCH(QString, aboutText);
+        QLocale::setDefault(QLocale(QLocale::English));
+        MainHostWindow window{QString()};
+        const auto menuTexts = [&window] {
+            QStringList texts;
+            for (QAction* menu : window.menuBar()->actions()) {
+                texts << menu->text();
+            }
+            return texts;
+        };
+        const auto actionTexts = [&window] {
+            QStringList texts;
+            for (QAction* menu : window.menuBar()->actions()) {
+                for (QAction* action : menu->menu()->actions()) {
+                    texts << action->text();
+                }
+            }
+            return texts;
+        };
+        QCOMPARE(menuTexts(), (QStringList{"&File", "&Help"}));
+
+        QLocale::setDefault(locale);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(qApp, &change);
+        QTRY_COMPARE(menuTexts(), menus);
+        QCOMPARE(actionTexts(), actions);
+        QCOMPARE(window.windowTitle(), QStringLiteral("ORBIwand"));
+
+        QString shownTitle;
+        QString shownText;
+        QTimer::singleShot(0, &window, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            shownTitle = box->windowTitle();
+            shownText = box->text();
+            box->accept();
+        });
+        window.menuBar()->actions().last()->menu()->actions().last()->trigger();
+        QCOMPARE(shownTitle, aboutTitle);
+        QVERIFY2(shownText.contains(aboutText), qPrintable(shownText));
+        QVERIFY2(shownText.contains(QCoreApplication::applicationVersion()), qPrintable(shownText));
+
+        // And back: English is the source text, no catalogue stays behind.
+        QLocale::setDefault(QLocale(QLocale::English));
+        QCoreApplication::sendEvent(qApp, &change);
+        QTRY_COMPARE(menuTexts(), (QStringList{"&File", "&Help"}));
     }
 
     void pluginsAreRegisteredInOrder() {

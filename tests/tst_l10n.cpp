@@ -317,16 +317,25 @@ private Q_SLOTS:
                                      << "Options";
         QTest::newRow("ja about") << "ja"
                                   << "text_about"
-                                  << "について";
+                                  << "このアプリについて";
+        QTest::newRow("fr about") << "fr"
+                                  << "text_about"
+                                  << "À propos";
+        QTest::newRow("it about") << "it"
+                                  << "text_about"
+                                  << "Informazioni";
         QTest::newRow("de read voice") << "de"
                                        << "text_read_voice"
-                                       << "Lesen Sie den Ton:";
+                                       << "Vorlesestimme:";
+        QTest::newRow("ja read voice") << "ja"
+                                       << "text_read_voice"
+                                       << "読み上げ音声:";
         QTest::newRow("es disconnect") << "es"
                                        << "text_disconnect"
                                        << "no conectado";
         QTest::newRow("it user agreement") << "it"
                                            << "text_user_agreement"
-                                           << "Contratto di licenza con l'utente";
+                                           << "Contratto d'uso";
         QTest::newRow("fr interface language") << "fr"
                                                << "text_interface_language"
                                                << "Langue de l'interface";
@@ -344,7 +353,7 @@ private Q_SLOTS:
             << "text_scan_for_pc"
             << "1. Turn on the Bluetooth of the scanner.\n2. Turn on the scanner ORBIWand Connect to enter "
                "the "
-               "pairing state.\n3. Turn on the Bluetooth of the mobile phone.\n4. Return to ORBIWand and "
+               "pairing state.\n3. Turn on the Bluetooth of this computer.\n4. Return to ORBIWand and "
                "execute "
                "the connection procedure again.";
     }
@@ -354,6 +363,25 @@ private Q_SLOTS:
         QFETCH(QString, text);
         S::load(QLocale(language));
         QCOMPARE(keyNamed(key).get(S::current(), {}), text);
+    }
+
+    // The desktop's pairing steps share the phone's first two; the third turns on
+    // Bluetooth where the program runs, not on a phone.
+    void desktopStepsDoNotSendTheUserToAPhone_data() {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : kLanguages) {
+            QTest::newRow(qPrintable(language)) << language;
+        }
+    }
+    void desktopStepsDoNotSendTheUserToAPhone() {
+        QFETCH(QString, language);
+        S::load(QLocale(language));
+        const QStringList desktop = S::current().text_scan_for_pc().split(u'\n');
+        const QStringList phone = S::current().text_scan_for_phone().split(u'\n');
+        QCOMPARE(desktop.size(), 4);
+        QCOMPARE(phone.size(), 5);
+        QCOMPARE(desktop.mid(0, 2), phone.mid(0, 2));
+        QVERIFY2(desktop[2] != phone[2], qPrintable(desktop[2]));
     }
 
     void argumentMessages_data() {
@@ -387,20 +415,18 @@ private Q_SLOTS:
                                     << "2.1"
                                     << "バージョン2.1";
         QTest::newRow("en write success") << "en"
-                                          << "hint_write_success" << path << "Download successful to " + path;
-        QTest::newRow("de write success")
-            << "de"
-            << "hint_write_success" << path << "Download erfolgreich zu " + path;
+                                          << "hint_write_success" << path << "Saved to " + path;
+        QTest::newRow("de write success") << "de"
+                                          << "hint_write_success" << path << "Gespeichert unter " + path;
         QTest::newRow("es write success") << "es"
-                                          << "hint_write_success" << path << "Descarga exitosa a " + path;
-        QTest::newRow("fr write success")
-            << "fr"
-            << "hint_write_success" << path << "Télécharger successful to " + path;
+                                          << "hint_write_success" << path << "Guardado en " + path;
+        QTest::newRow("fr write success") << "fr"
+                                          << "hint_write_success" << path << "Enregistré dans " + path;
         QTest::newRow("it write success") << "it"
-                                          << "hint_write_success" << path << "Scarica riuscito su " + path;
+                                          << "hint_write_success" << path << "Salvato in " + path;
         QTest::newRow("ja write success, path first")
             << "ja"
-            << "hint_write_success" << path << path + "へのダウンロードに成功しました";
+            << "hint_write_success" << path << path + "に保存しました";
         QTest::newRow("en pack") << "en"
                                  << "hint_language_not_support"
                                  << "Thai"
@@ -429,7 +455,7 @@ private Q_SLOTS:
         QTest::newRow("percent in the path") << "de"
                                              << "hint_write_success"
                                              << "/tmp/%1 %2.txt"
-                                             << "Download erfolgreich zu /tmp/%1 %2.txt";
+                                             << "Gespeichert unter /tmp/%1 %2.txt";
         QTest::newRow("empty version") << "es"
                                        << "text_version"
                                        << ""
@@ -642,7 +668,7 @@ private Q_SLOTS:
         QTRY_COMPARE(home->title->text(), QStringLiteral("設定"));
         QCOMPARE(top->button->text(), QStringLiteral("接続"));
         QCOMPARE(home->editor->placeholderText(), QStringLiteral("スキャンした内容がここに表示されます"));
-        QCOMPARE(S::of(home).text_about(), QStringLiteral("について"));
+        QCOMPARE(S::of(home).text_about(), QStringLiteral("このアプリについて"));
 
         // Nothing was rebuilt: same pages, same stack, same text.
         QCOMPARE(app.navigator().depth(), 2);

@@ -3,6 +3,7 @@
 // them: with the simulated pen behind the link and a synthesizer the test
 // controls behind reading aloud.
 
+#include "host/main_host_window.h"
 #include "tests/support/ble_test_support.h"
 #include "tests/support/fake_text_to_speech.h"
 #include "ui/base/app_settings.h"
@@ -31,6 +32,7 @@
 #include "ui/widgets/selection_list.h"
 #include "ui/widgets/selection_list_model.h"
 #include "ui/widgets/settings_row.h"
+#include "ui/widgets/text_area/scanned_text_area.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -657,7 +661,7 @@ private Q_SLOTS:
         QCOMPARE(settings->topBar()->titleLabel()->text(), QStringLiteral("Impostazioni"));
         QCOMPARE(settings->languageRow()->label(), QString::fromUtf8("Lingua dell'interfaccia"));
         QCOMPARE(settings->languageRow()->value(), QStringLiteral("Italiano"));
-        QCOMPARE(settings->aboutRow()->label(), QStringLiteral("Informazioni su"));
+        QCOMPARE(settings->aboutRow()->label(), QStringLiteral("Informazioni"));
         settings->languageRow()->click();
         auto* languages = top<setlandPage>();
         QVERIFY(languages);
@@ -715,7 +719,7 @@ private Q_SLOTS:
                                 << "Info";
         QTest::newRow("Spanish") << QLocale::Spanish << QString::fromUtf8("Versión 2.5.1") << "Acerca de";
         QTest::newRow("Japanese") << QLocale::Japanese << QString::fromUtf8("バージョン2.5.1")
-                                  << QString::fromUtf8("について");
+                                  << QString::fromUtf8("このアプリについて");
     }
     void aboutPageShowsTheVersionInEachLanguage() {
         QFETCH(QLocale::Language, language);
@@ -896,6 +900,60 @@ private Q_SLOTS:
         settle();
         QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("stop")).size(), paused ? 0 : 1);
         QCOMPARE(page->ttsState(), paused ? TtsState::paused : TtsState::stopped);
+    }
+
+    // --- the interface language outside App's own texts ---------------------------
+
+    // Qt's own catalogues, as the program installs them when the language
+    // changes: the text area's context menu in the interface language.
+    void textAreaMenuInTheInterfaceLanguage_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QString>("selectAll");
+        QTest::newRow("German") << QLocale::German << "&Kopieren" << QString::fromUtf8("Alles auswählen");
+        QTest::newRow("Japanese") << QLocale::Japanese << QString::fromUtf8("コピー(&C)")
+                                  << QString::fromUtf8("すべてを選択");
+    }
+    void textAreaMenuInTheInterfaceLanguage() {
+        QFETCH(QLocale::Language, language);
+        QFETCH(QString, copy);
+        QFETCH(QString, selectAll);
+        startWithHomePage();
+        const auto menuTexts = [this] {
+            std::unique_ptr<QMenu> menu(home()->textArea()->createStandardContextMenu());
+            QStringList texts;
+            for (QAction* action : menu->actions()) {
+                texts << action->text().section(u'\t', 0, 0);
+            }
+            return texts;
+        };
+        QVERIFY2(menuTexts().contains(QStringLiteral("&Copy")), qPrintable(menuTexts().join(u'|')));
+        setInterface(language);
+        QVERIFY2(menuTexts().contains(copy), qPrintable(menuTexts().join(u'|')));
+        QVERIFY2(menuTexts().contains(selectAll), qPrintable(menuTexts().join(u'|')));
+        setInterface(QLocale::English);
+        QVERIFY2(menuTexts().contains(QStringLiteral("Select All")), qPrintable(menuTexts().join(u'|')));
+    }
+
+    // The host's window around App: its menu follows the language picked in App.
+    void hostWindowFollowsTheLanguagePicked() {
+        startWithHomePage();
+        MainHostWindow host{QString()}; // App is the one started here
+        const auto menus = [&host] {
+            QStringList texts;
+            for (QAction* menu : host.menuBar()->actions()) {
+                texts << menu->text();
+            }
+            return texts;
+        };
+        QCOMPARE(menus(), (QStringList{"&File", "&Help"}));
+        setInterface(QLocale::Japanese);
+        QTRY_COMPARE(menus(),
+                     (QStringList{QString::fromUtf8("ファイル(&F)"), QString::fromUtf8("ヘルプ(&H)")}));
+        setInterface(QLocale::German);
+        QTRY_COMPARE(menus(), (QStringList{"&Datei", "&Hilfe"}));
+        setInterface(QLocale::English);
+        QTRY_COMPARE(menus(), (QStringList{"&File", "&Help"}));
     }
 };
 

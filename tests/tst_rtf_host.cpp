@@ -10,7 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -131,6 +134,12 @@ private Q_SLOTS:
             << QByteArray("\\u0?\\u-10240?x\\u-8193?}");
         QTest::newRow("emoji as a surrogate pair")
             << QString::fromUtf8("😀") << QByteArray("\\u-10179?\\u-8704?}");
+        QTest::newRow("ü falls back to its code-page byte")
+            << QString::fromUtf8("ü") << QByteArray("\\u252\\'fc}");
+        QTest::newRow("€ and „ from the code page's upper half")
+            << QString::fromUtf8("€„") << QByteArray("\\u8364\\'80\\u8222\\'84}");
+        QTest::newRow("no code-page byte: C1 control, Han")
+            << QString::fromUtf8("\u0085日") << QByteArray("\\u133?\\u26085?}");
     }
     void writerLineEndsAndTabs() {
         QFETCH(QString, text);
@@ -139,15 +148,52 @@ private Q_SLOTS:
         QVERIFY2(rtf.endsWith("\\fs24 " + body), rtf.constData());
     }
 
+    void windows1252FallbackIsTheCodePagesOwn() {
+        // Every UTF-16 code unit against ICU's table of the code page.
+        QStringDecoder decoder("windows-1252");
+        QVERIFY(decoder.isValid());
+        QHash<char16_t, uchar> expected;
+        for (int byte = 0xA0; byte <= 0xFF; ++byte) {
+            expected.insert(char16_t(byte), uchar(byte));
+        }
+        for (int byte = 0x80; byte < 0xA0; ++byte) {
+            const QString decoded = decoder.decode(QByteArray(1, char(byte)));
+            QCOMPARE(decoded.size(), 1);
+            if (decoded[0].unicode() >= 0xA0) { // bytes the code page leaves unused decode to C1 controls
+                expected.insert(decoded[0].unicode(), uchar(byte));
+            }
+        }
+        QCOMPARE(expected.size(), 96 + 27);
+        for (int unit = 0x80; unit <= 0xFFFF; ++unit) {
+            QCOMPARE(rtf::windows1252Byte(char16_t(unit)), expected.value(char16_t(unit), 0));
+        }
+    }
+
+    void readerWithoutUnicodeShowsTheLetters() {
+        // unrtf's plain-text mode ignores \u and prints the fallback byte (as Latin-1).
+        const QString text =
+            QString::fromUtf8("Grüße aus Köln: Äpfel, Öl, Übermut; café, naïve, señor, ÿ £ ©");
+        const QString path = m_dir.filePath(QStringLiteral("fallback.rtf"));
+        QVERIFY(m_delegate->textToRTF(path, text));
+        QProcess unrtf;
+        unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--text"), path});
+        QVERIFY(unrtf.waitForFinished(60000));
+        QCOMPARE(unrtf.exitCode(), 0);
+        const QString shown = QString::fromLatin1(unrtf.readAllStandardOutput()).trimmed();
+        QVERIFY2(shown.endsWith(QLatin1Char('\n') + text), qPrintable(shown));
+    }
+
     void libreOfficeReadsTheSameText() {
         if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
             QSKIP("LibreOffice is not installed (scripts/setup.sh --extras); unrtf reads the RTF in the "
                   "other tests");
         }
-        const QStringList texts{"Hello", hostile(),
+        const QStringList texts{"Hello",
+                                hostile(),
                                 QString::fromUtf8("一行目\n二行目：日本語。かな、カナ！\n\n最後"),
                                 QString::fromUtf8("😀 𝄞 👍🏽 and שלום e\xcc\x81\ttab"),
-                                QString::fromUtf8("Zeile ü\r\nnext")};
+                                QString::fromUtf8("Zeile ü\r\nnext"),
+                                QString::fromUtf8("Grüße, Äpfel, Öl, Übermut, ß; café, naïve, € 5 – „so“ …")};
         QStringList paths;
         for (int i = 0; i < texts.size(); ++i) {
             paths.append(m_dir.filePath(QStringLiteral("lo%1.rtf").arg(i)));

@@ -119,7 +119,7 @@ QString S::hint_write_failed() const {
 
 QString S::hint_write_success(const QString& path) const {
     //: Toast after an export was written but could not be opened; %1 is the file's path
-    //% "Download successful to %1"
+    //% "Saved to %1"
     return qtTrId("hint_write_success").arg(path);
 }
 
@@ -259,7 +259,7 @@ QString S::text_read_voice() const {
 QString S::text_scan_for_pc() const {
     //: Steps shown on the connection page when no pen was found; one step per line
     //% "1. Turn on the Bluetooth of the scanner.\n2. Turn on the scanner ORBIWand Connect to enter the "
-    //% "pairing state.\n3. Turn on the Bluetooth of the mobile phone.\n4. Return to ORBIWand and "
+    //% "pairing state.\n3. Turn on the Bluetooth of this computer.\n4. Return to ORBIWand and "
     //% "execute the connection procedure again."
     return qtTrId("text_scan_for_pc");
 }

@@ -1,8 +1,12 @@
 #include "ui/storage/pdf_export.h"
 
+#include "ui/storage/missing_glyph_font.h"
+#include "ui/storage/pdf_text_layer.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QHash>
 #include <QMap>
 #include <QMutex>
@@ -14,6 +18,7 @@
 #include <QTextCharFormat>
 #include <QTextLayout>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -304,53 +309,183 @@ PdfExport::Fonts PdfExport::loadFonts(const QString& langId) {
         fonts.fonts.append(font);
         fonts.data.append(loaded.data);
     }
+    // Registered once per process, like the bundled fonts.
+    static const bool boxesRegistered =
+        QFontDatabase::addApplicationFontFromData(MissingGlyphFont::build()) >= 0;
+    if (!boxesRegistered) {
+        throw std::runtime_error("cannot register the missing-glyph font");
+    }
+    fonts.missingGlyphs = QFont(MissingGlyphFont::familyName());
+    fonts.missingGlyphs.setPointSizeF(kPointSize);
     return fonts;
 }
 
 namespace {
 
-// Splits `text` into runs by the first font that has each character.
-QList<QTextLayout::FormatRange> fontRuns(const QString& text, const QList<QRawFont>& coverage,
-                                         const QList<QFont>& fonts) {
-    QList<QTextLayout::FormatRange> runs;
-    int current = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype start = i;
-        char32_t code = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        ++i;
-        const bool space = QChar::isSpace(code) || code == QChar::LineSeparator;
-        int chosen = -1;
-        if (space && coverage[current].supportsCharacter(code)) {
-            chosen = current;
-        } else {
-            for (int f = 0; f < coverage.size(); ++f) {
-                if (coverage[f].supportsCharacter(code)) {
-                    chosen = f;
-                    break;
-                }
-            }
-        }
-        current = chosen >= 0 ? chosen : current;
-        if (!runs.isEmpty() && runs.last().format.font() == fonts[current] &&
-            runs.last().start + runs.last().length == start) {
-            runs.last().length += int(i - start);
-        } else {
-            QTextLayout::FormatRange run;
-            run.start = int(start);
-            run.length = int(i - start);
-            run.format.setFont(fonts[current]);
-            runs.append(run);
+// Characters nothing is drawn for (controls, format characters such as the zero
+// width joiner, variation selectors, white space): they stay in the run they are in.
+bool drawsNothing(char32_t code) {
+    switch (QChar::category(code)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xE0100 && code <= 0xE01EF) ||
+               (code >= 0x180B && code <= 0x180F) || code == 0x034F;
+    }
+}
+
+bool isPrivateUse(char32_t code) {
+    return code >= 0xE000 && code <= 0xF8FF;
+}
+
+// Whether Qt finds a glyph for `code`, in `font` or a system font it falls back to.
+bool someFontDraws(char32_t code, const QFont& font) {
+    QTextLayout probe(QString::fromUcs4(&code, 1), font);
+    probe.beginLayout();
+    probe.createLine();
+    probe.endLayout();
+    const QList<QGlyphRun> runs = probe.glyphRuns();
+    for (const QGlyphRun& run : runs) {
+        if (run.glyphIndexes().contains(0)) {
+            return false;
         }
     }
-    return runs;
+    return !runs.isEmpty();
+}
+
+// The text as drawn, and its runs by font. Characters that go into a box of the
+// missing-glyph font are drawn as their slot's code point; the slots and what
+// they stand for are kept across the pieces of one document.
+class DrawnText {
+public:
+    DrawnText(const QList<QRawFont>& coverage, const PdfExport::Fonts& fonts)
+        : m_coverage(coverage)
+        , m_fonts(fonts) {}
+
+    QString text;
+    QList<QTextLayout::FormatRange> runs;
+    // Slot code point to the text it stands for.
+    QHash<char16_t, QString> slotText;
+
+    void lay(const QString& piece) {
+        text.clear();
+        runs.clear();
+        int current = 0;
+        for (qsizetype i = 0; i < piece.size();) {
+            char32_t code = piece.at(i).unicode();
+            qsizetype length = 1;
+            if (piece.at(i).isHighSurrogate() && i + 1 < piece.size() && piece.at(i + 1).isLowSurrogate()) {
+                code = QChar::surrogateToUcs4(piece.at(i), piece.at(i + 1));
+                length = 2;
+            }
+            const QString character = piece.mid(i, length);
+            i += length;
+            if (drawsNothing(code)) {
+                // White space stays in the font before it when that font has it too.
+                if (!m_coverage[current].supportsCharacter(code)) {
+                    current = firstHaving(code).value_or(current);
+                }
+                append(character, m_fonts.fonts[current]);
+                continue;
+            }
+            if (code <= 0xFFFF) {
+                if (const std::optional<int> font = firstHaving(code)) {
+                    current = *font;
+                    append(character, m_fonts.fonts[current]);
+                    continue;
+                }
+                if (!isPrivateUse(code) && drawnBySystem(code)) {
+                    append(character, m_fonts.fonts[current]);
+                    continue;
+                }
+            }
+            if (const std::optional<char16_t> box = slotFor(code, character)) {
+                append(QString(QChar(*box)), m_fonts.missingGlyphs);
+            } else {
+                append(character, m_fonts.fonts[current]); // more distinct characters than boxes
+            }
+        }
+    }
+
+private:
+    std::optional<int> firstHaving(char32_t code) const {
+        for (int f = 0; f < m_coverage.size(); ++f) {
+            if (m_coverage[f].supportsCharacter(code)) {
+                return f;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool drawnBySystem(char32_t code) {
+        const auto known = m_systemDraws.constFind(code);
+        if (known != m_systemDraws.constEnd()) {
+            return *known;
+        }
+        const bool draws = someFontDraws(code, m_fonts.fonts.first());
+        m_systemDraws.insert(code, draws);
+        return draws;
+    }
+
+    std::optional<char16_t> slotFor(char32_t code, const QString& character) {
+        const auto known = m_slots.constFind(code);
+        if (known != m_slots.constEnd()) {
+            return *known;
+        }
+        if (m_slots.size() >= MissingGlyphFont::kSlots) {
+            return std::nullopt;
+        }
+        const auto slot = char16_t(MissingGlyphFont::kFirstSlot + m_slots.size());
+        m_slots.insert(code, slot);
+        slotText.insert(slot, character);
+        return slot;
+    }
+
+    void append(const QString& drawn, const QFont& font) {
+        const int start = int(text.size());
+        text += drawn;
+        if (!runs.isEmpty() && runs.last().format.font() == font) {
+            runs.last().length += int(drawn.size());
+            return;
+        }
+        QTextLayout::FormatRange run;
+        run.start = start;
+        run.length = int(drawn.size());
+        run.format.setFont(font);
+        runs.append(run);
+    }
+
+    const QList<QRawFont>& m_coverage;
+    const PdfExport::Fonts& m_fonts;
+    QHash<char32_t, char16_t> m_slots;
+    QHash<char32_t, bool> m_systemDraws;
+};
+
+bool isLineBreak(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
 }
 
 } // namespace
+
+QString PdfExport::withoutLeadingWhiteSpace(const QString& piece) {
+    qsizetype at = 0;
+    while (at < piece.size() && piece.at(at).isSpace() && !isLineBreak(piece.at(at))) {
+        ++at;
+    }
+    // The piece starts a line anyway: the break that ended the sentence before is that line's start.
+    if (piece.mid(at, 2) == QLatin1String("\r\n")) {
+        at += 2;
+    } else if (at < piece.size() && isLineBreak(piece.at(at))) {
+        ++at;
+    }
+    return piece.mid(at);
+}
 
 QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
     if (fonts.fonts.isEmpty() || fonts.fonts.size() != fonts.data.size()) {
@@ -377,11 +512,16 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     qreal y = 0;
+    DrawnText drawn(coverage, fonts);
     for (const QString& piece : pieces) {
-        const QString text = withLineSeparators(piece);
-        QTextLayout layout(text, fonts.fonts.first(), &writer);
+        const QString text = withLineSeparators(withoutLeadingWhiteSpace(piece));
+        if (text.isEmpty()) {
+            continue; // nothing but the blank after the sentence before
+        }
+        drawn.lay(text);
+        QTextLayout layout(drawn.text, fonts.fonts.first(), &writer);
         layout.setTextOption(option);
-        layout.setFormats(fontRuns(text, coverage, fonts.fonts));
+        layout.setFormats(drawn.runs);
         layout.setCacheEnabled(false);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -399,5 +539,9 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
         }
     }
     painter.end();
-    return bytes;
+    if (drawn.slotText.isEmpty()) {
+        return bytes;
+    }
+    // Each box reads back as the character it stands for.
+    return PdfTextLayer::withText(bytes, MissingGlyphFont::postScriptName(), drawn.slotText);
 }

@@ -20,10 +20,13 @@ public:
     static QStringList fontAssetsInOrder(const QString& langId);
 
     // The bundled fonts in the order above: each as a 12 pt font of that one face,
-    // with the font file's bytes to tell which characters it has.
+    // with the font file's bytes to tell which characters it has; and the boxes
+    // that stand in for characters the text layer could not carry otherwise
+    // (MissingGlyphFont).
     struct Fonts {
         QList<QFont> fonts;
         QList<QByteArray> data;
+        QFont missingGlyphs;
     };
     // Registers the bundled fonts (once per process) and returns them for `langId`.
     // Throws std::exception with a description when a font asset is missing or
@@ -32,11 +35,20 @@ public:
 
     // A4 portrait, 20 mm margins, one paragraph per piece stacked from the top,
     // 12 pt, left-aligned, wrapped at the content width, split between lines at
-    // page ends. Each character is set in the first font that has it (white space
-    // stays in the font before it when that font has it too), so only the bundled
-    // faces go into the document, never a system font of the same family. No
-    // pieces give one blank page. Any thread.
+    // page ends. A piece starts a line of its own, so the white space it starts
+    // with (the blank after the previous sentence, and one line break) is not
+    // drawn; further line breaks are blank lines. Each character is set in the
+    // first font that has it (white space stays in the font before it when that
+    // font has it too), so only the bundled faces go into the document, never a
+    // system font of the same family. A character no bundled font has is drawn
+    // by a system font that has it; one that none has, and every character beyond
+    // the BMP (Qt cannot put those into the text layer), is drawn as a box that
+    // reads back as the character: every character drawn extracts. No pieces
+    // give one blank page. Any thread.
     static QByteArray render(const QList<QString>& pieces, const Fonts& fonts);
+
+    // `piece` without its leading blanks and the one line break that follows them.
+    static QString withoutLeadingWhiteSpace(const QString& piece);
 
     static constexpr qreal kMarginMillimetres = 20.0;
     static constexpr qreal kPointSize = 12.0;

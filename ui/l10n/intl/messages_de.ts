@@ -54,9 +54,9 @@
         <translation>Schreiben fehlgeschlagen, bitte versuchen Sie es später erneut!</translation>
     </message>
     <message id="hint_write_success">
-        <source>Download successful to %1</source>
+        <source>Saved to %1</source>
         <extracomment>Toast after an export was written but could not be opened; %1 is the file&apos;s path</extracomment>
-        <translation>Download erfolgreich zu %1</translation>
+        <translation>Gespeichert unter %1</translation>
     </message>
     <message id="text_about">
         <source>About</source>
@@ -161,17 +161,17 @@
     <message id="text_read_voice">
         <source>Read voice:</source>
         <extracomment>Home page label in front of the chosen read voice</extracomment>
-        <translation>Lesen Sie den Ton:</translation>
+        <translation>Vorlesestimme:</translation>
     </message>
     <message id="text_scan_for_pc">
         <source>1. Turn on the Bluetooth of the scanner.
 2. Turn on the scanner ORBIWand Connect to enter the pairing state.
-3. Turn on the Bluetooth of the mobile phone.
+3. Turn on the Bluetooth of this computer.
 4. Return to ORBIWand and execute the connection procedure again.</source>
         <extracomment>Steps shown on the connection page when no pen was found; one step per line</extracomment>
         <translation>1. Schalten Sie das Bluetooth des Scanners ein.
 2. Schalten Sie den Scanner ORBIWand Connect ein, damit er in den Kopplungsmodus wechselt.
-3. Schalten Sie das Bluetooth des Mobiltelefons ein.
+3. Schalten Sie das Bluetooth dieses Computers ein.
 4. Kehren Sie zu ORBIWand zurück und führen Sie den Verbindungsvorgang erneut aus.</translation>
     </message>
     <message id="text_scan_for_phone">

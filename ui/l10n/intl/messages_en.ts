@@ -54,9 +54,9 @@
         <translation>Write failed, please try again later!</translation>
     </message>
     <message id="hint_write_success">
-        <source>Download successful to %1</source>
+        <source>Saved to %1</source>
         <extracomment>Toast after an export was written but could not be opened; %1 is the file&apos;s path</extracomment>
-        <translation>Download successful to %1</translation>
+        <translation>Saved to %1</translation>
     </message>
     <message id="text_about">
         <source>About</source>
@@ -166,12 +166,12 @@
     <message id="text_scan_for_pc">
         <source>1. Turn on the Bluetooth of the scanner.
 2. Turn on the scanner ORBIWand Connect to enter the pairing state.
-3. Turn on the Bluetooth of the mobile phone.
+3. Turn on the Bluetooth of this computer.
 4. Return to ORBIWand and execute the connection procedure again.</source>
         <extracomment>Steps shown on the connection page when no pen was found; one step per line</extracomment>
         <translation>1. Turn on the Bluetooth of the scanner.
 2. Turn on the scanner ORBIWand Connect to enter the pairing state.
-3. Turn on the Bluetooth of the mobile phone.
+3. Turn on the Bluetooth of this computer.
 4. Return to ORBIWand and execute the connection procedure again.</translation>
     </message>
     <message id="text_scan_for_phone">

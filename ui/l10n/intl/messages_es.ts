@@ -54,9 +54,9 @@
         <translation>Error de escritura, ¡inténtelo de nuevo más tarde!</translation>
     </message>
     <message id="hint_write_success">
-        <source>Download successful to %1</source>
+        <source>Saved to %1</source>
         <extracomment>Toast after an export was written but could not be opened; %1 is the file&apos;s path</extracomment>
-        <translation>Descarga exitosa a %1</translation>
+        <translation>Guardado en %1</translation>
     </message>
     <message id="text_about">
         <source>About</source>
@@ -161,17 +161,17 @@
     <message id="text_read_voice">
         <source>Read voice:</source>
         <extracomment>Home page label in front of the chosen read voice</extracomment>
-        <translation>leer el sonido:</translation>
+        <translation>Voz de lectura:</translation>
     </message>
     <message id="text_scan_for_pc">
         <source>1. Turn on the Bluetooth of the scanner.
 2. Turn on the scanner ORBIWand Connect to enter the pairing state.
-3. Turn on the Bluetooth of the mobile phone.
+3. Turn on the Bluetooth of this computer.
 4. Return to ORBIWand and execute the connection procedure again.</source>
         <extracomment>Steps shown on the connection page when no pen was found; one step per line</extracomment>
         <translation>1. Active el Bluetooth del escáner.
 2. Encienda el escáner ORBIWand Connect para que entre en modo de emparejamiento.
-3. Active el Bluetooth del teléfono móvil.
+3. Active el Bluetooth de este equipo.
 4. Vuelva a ORBIWand y ejecute de nuevo el procedimiento de conexión.</translation>
     </message>
     <message id="text_scan_for_phone">

@@ -54,14 +54,14 @@
         <translation>Échec de l&apos;écriture, veuillez réessayer plus tard !</translation>
     </message>
     <message id="hint_write_success">
-        <source>Download successful to %1</source>
+        <source>Saved to %1</source>
         <extracomment>Toast after an export was written but could not be opened; %1 is the file&apos;s path</extracomment>
-        <translation>Télécharger successful to %1</translation>
+        <translation>Enregistré dans %1</translation>
     </message>
     <message id="text_about">
         <source>About</source>
         <extracomment>Title of the about page and its row on the settings page</extracomment>
-        <translation>A propos de</translation>
+        <translation>À propos</translation>
     </message>
     <message id="text_agree">
         <source>Agree</source>
@@ -161,17 +161,17 @@
     <message id="text_read_voice">
         <source>Read voice:</source>
         <extracomment>Home page label in front of the chosen read voice</extracomment>
-        <translation>Lire le son:</translation>
+        <translation>Voix de lecture:</translation>
     </message>
     <message id="text_scan_for_pc">
         <source>1. Turn on the Bluetooth of the scanner.
 2. Turn on the scanner ORBIWand Connect to enter the pairing state.
-3. Turn on the Bluetooth of the mobile phone.
+3. Turn on the Bluetooth of this computer.
 4. Return to ORBIWand and execute the connection procedure again.</source>
         <extracomment>Steps shown on the connection page when no pen was found; one step per line</extracomment>
         <translation>1. Activez le Bluetooth du scanner.
 2. Allumez le scanner ORBIWand Connect pour qu&apos;il passe en mode d&apos;appairage.
-3. Activez le Bluetooth du téléphone portable.
+3. Activez le Bluetooth de cet ordinateur.
 4. Revenez à ORBIWand et relancez la procédure de connexion.</translation>
     </message>
     <message id="text_scan_for_phone">

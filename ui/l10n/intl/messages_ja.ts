@@ -54,14 +54,14 @@
         <translation>書き込みに失敗しました。しばらくしてからもう一度お試しください！</translation>
     </message>
     <message id="hint_write_success">
-        <source>Download successful to %1</source>
+        <source>Saved to %1</source>
         <extracomment>Toast after an export was written but could not be opened; %1 is the file&apos;s path</extracomment>
-        <translation>%1へのダウンロードに成功しました</translation>
+        <translation>%1に保存しました</translation>
     </message>
     <message id="text_about">
         <source>About</source>
         <extracomment>Title of the about page and its row on the settings page</extracomment>
-        <translation>について</translation>
+        <translation>このアプリについて</translation>
     </message>
     <message id="text_agree">
         <source>Agree</source>
@@ -161,17 +161,17 @@
     <message id="text_read_voice">
         <source>Read voice:</source>
         <extracomment>Home page label in front of the chosen read voice</extracomment>
-        <translation>音を読む:</translation>
+        <translation>読み上げ音声:</translation>
     </message>
     <message id="text_scan_for_pc">
         <source>1. Turn on the Bluetooth of the scanner.
 2. Turn on the scanner ORBIWand Connect to enter the pairing state.
-3. Turn on the Bluetooth of the mobile phone.
+3. Turn on the Bluetooth of this computer.
 4. Return to ORBIWand and execute the connection procedure again.</source>
         <extracomment>Steps shown on the connection page when no pen was found; one step per line</extracomment>
         <translation>1. スキャナーのBluetoothをオンにします。
 2. スキャナーORBIWand Connectの電源を入れ、ペアリング状態にします。
-3. 携帯電話のBluetoothをオンにします。
+3. このコンピューターのBluetoothをオンにします。
 4. ORBIWandに戻り、もう一度接続手順を実行します。</translation>
     </message>
     <message id="text_scan_for_phone">
