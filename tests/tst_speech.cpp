@@ -13,6 +13,7 @@
 #include "ui/page/set_page.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
+#include "ui/provider/ble_state_provider.h"
 #include "ui/provider/text_controller.h"
 #include "ui/settings/shared_pre_utils.h"
 #include "ui/speech/home_language_setup.h"
@@ -326,6 +327,25 @@ private Q_SLOTS:
         settle();
         // The set-up finishes on its own and finds no page to give its result to.
         QCOMPARE(logged(QStringLiteral("init synthesis language:")).size(), 1);
+    }
+
+    void aPenConnectingWhileTheVoicesLoadIsToldTheStoredScanLanguage() {
+        QVERIFY(wait(SharedPreUtils::setScanLanguage(selection("fr-FR", "French(France)"))));
+        m_tts->holdVoices = true;
+        m_pen->setInRange(true);
+        m_app = std::make_unique<MyApp>([] { return new HomePage; });
+        m_app->show();
+        QTRY_VERIFY(home());
+        QTRY_VERIFY(m_tts->isVoiceListPending());
+        QTRY_COMPARE(m_app->scope().bleStateProvider().state(), 2);
+        settle();
+        QCOMPARE(home()->scanLanguageName(), QStringLiteral("French(France)"));
+        QVERIFY(home()->synthesisLanguageName().isEmpty()); // the voices are still loading
+        const QByteArray told = m_pen->writtenValues().join();
+        QVERIFY2(told.contains("langId:fr-FR") && !told.contains("langId:en-US"), told.constData());
+        m_tts->releaseVoices();
+        QTRY_VERIFY(!home()->synthesisLanguageName().isEmpty());
+        QCOMPARE(home()->scanLanguageName(), QStringLiteral("French(France)"));
     }
 
     // --- reading ---------------------------------------------------------------

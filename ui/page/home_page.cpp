@@ -499,7 +499,17 @@ void HomePage::_initTTS() {
 
 QCoro::Task<void> HomePage::_initLanguage() {
     const QPointer<HomePage> self(this);
-    HomeLanguages languages = co_await HomeLanguageSetup::run(m_reader->engine());
+    // The scan language as soon as it is read: a pen connecting while the
+    // voices load is told it, not the default.
+    const auto scanKnown = [self](const HomeLanguages& scan) {
+        if (self) {
+            self->setState([&] {
+                self->_scanLanguageId = scan.scanId;
+                self->_scanLanguageName = scan.scanName;
+            });
+        }
+    };
+    HomeLanguages languages = co_await HomeLanguageSetup::run(m_reader->engine(), scanKnown);
     if (!self) {
         co_return;
     }

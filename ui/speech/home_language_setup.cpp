@@ -26,7 +26,9 @@ std::optional<LanguageSelection> storedSelection(const QString& json, const QStr
 
 } // namespace
 
-QCoro::Task<HomeLanguages> HomeLanguageSetup::run(std::shared_ptr<TextToSpeechPlugin> tts, QString asset) {
+QCoro::Task<HomeLanguages> HomeLanguageSetup::run(std::shared_ptr<TextToSpeechPlugin> tts,
+                                                  std::function<void(const HomeLanguages&)> scanKnown,
+                                                  QString asset) {
     HomeLanguages result;
 
     if (const auto scan =
@@ -36,6 +38,9 @@ QCoro::Task<HomeLanguages> HomeLanguageSetup::run(std::shared_ptr<TextToSpeechPl
     }
     LoggerUtils::d(QStringLiteral("init scan language: ") + result.scanName + QStringLiteral(", ") +
                    result.scanId);
+    if (scanKnown) {
+        scanKnown(result);
+    }
 
     QList<VoiceRecord> voices;
     if (tts) {

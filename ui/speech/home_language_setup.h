@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // What the home page shows and reads with once it has started: the scan
@@ -27,13 +28,18 @@ struct HomeLanguages {
 // and read voice, checked against the voices this computer has. A read voice
 // nobody can speak falls back to the first voice in locale order (stored when
 // the language list knows its locale); no voices at all make the read voice
-// "N/A". Everything is logged as it is decided; the page applies the result in
-// one go, so it never shows half of it.
+// "N/A". Everything is logged as it is decided.
+//
+// The scan language is known at once, the read voice only once the synthesizer
+// has listed its voices, which takes seconds on a cold start: `run` hands the
+// scan language to `scanKnown` as soon as it is read, so a pen that connects
+// meanwhile is told the language the user chose instead of the default one.
 class APP_EXPORT HomeLanguageSetup {
 public:
     // `tts` may be null (no speech plug-in): that is a computer without voices.
     // `asset` is the language list, for tests.
     static QCoro::Task<HomeLanguages> run(std::shared_ptr<TextToSpeechPlugin> tts,
+                                          std::function<void(const HomeLanguages&)> scanKnown = {},
                                           QString asset = UIUtils::languageAsset());
 
     static constexpr char kNoVoices[] = "N/A";
