@@ -12,6 +12,7 @@ MainHostWindow::MainHostWindow(const QString& appLibraryPath, QWidget* parent)
     m_ui->setupUi(this);
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(m_ui->actionAbout, &QAction::triggered, this, &MainHostWindow::showAbout);
+    connect(m_ui->actionTryWithoutPen, &QAction::triggered, this, &MainHostWindow::tryWithoutPen);
     awakeFromNib(appLibraryPath);
 }
 
@@ -27,6 +28,12 @@ void MainHostWindow::awakeFromNib(const QString& appLibraryPath) {
     // Taking in the engine's view must not change the frame the interface file gave the window.
     setGeometry(frame);
     registerGeneratedPlugins(*m_viewController);
+}
+
+void MainHostWindow::tryWithoutPen() {
+    if (m_viewController) {
+        switchToSimulatedPen(*m_viewController);
+    }
 }
 
 void MainHostWindow::showAbout() {

@@ -26,6 +26,8 @@ private:
     // in the window without giving up the window's frame, registers the plug-ins.
     void awakeFromNib(const QString& appLibraryPath);
     void showAbout();
+    // Help > Try without a pen: the link goes on with a simulated pen.
+    void tryWithoutPen();
 
     std::unique_ptr<Ui::MainHostWindow> m_ui;
     QPointer<runtime::ViewController> m_viewController;

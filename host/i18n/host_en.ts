@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>MainHostWindow</name>
+    <message>
+        <source>Try without a pen</source>
+        <translation>Try without a pen</translation>
+    </message>
+</context>
+</TS>
