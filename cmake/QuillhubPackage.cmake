@@ -14,22 +14,23 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+# The summary above is the synopsis; CPack indents these lines and marks the empty one as a paragraph break.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "desktop companion of the ORBIWand scanning pen\n\
- quillhub finds the ORBIWand, a handheld Bluetooth LE pen that scans printed\n\
- lines, connects to it and gathers every scanned line into an editable text\n\
- area. It reads the text aloud, tells the pen which language it scans and\n\
- exports the text as plain text, RTF or an A4 PDF.\n\
- .\n\
- The interface speaks English, German, Spanish, French, Italian and Japanese.\n\
- Without a pen, \"quillhub --simulated-pen\" shows it working with a\n\
- simulated one.")
+    "quillhub finds the ORBIWand, a handheld Bluetooth LE pen that scans printed
+lines, connects to it and gathers every scanned line into an editable text
+area. It reads the text aloud, tells the pen which language it scans and
+exports the text as plain text, RTF or an A4 PDF.
+
+The interface speaks English, German, Spanish, French, Italian and Japanese.
+Without a pen, quillhub --simulated-pen shows it working with a simulated one.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Our own libraries live in a private folder: shlibdeps must find them there, not ask for a package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/bin")
 # Needed at run time but not linked:
 #  - bluez: the Bluetooth service Qt Bluetooth talks to over D-Bus; without it no pen is ever found.
 # (The X11 window plug-in and the GIF reader come with libqt6gui6, which shlibdeps finds.)
+# CPack adds an ldconfig call to postinst/postrm for any library under /usr/lib, ours in
+# /usr/lib/quillhub included; lintian warns about it (maintscript-calls-ldconfig), harmlessly.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "bluez")
 # Recommended: reading aloud and translations work without them, but less well.
 #  - speech-dispatcher + speech-dispatcher-espeak-ng: the synthesizer service and a voice module;

@@ -87,15 +87,31 @@ private Q_SLOTS:
                                              SimulatedPen::kCharacteristicId, "langId:fr-FR");
         QTRY_VERIFY(written.isReady());
         const QStringList french = sampleTextLines(QStringLiteral("fr-FR"));
-        QTRY_COMPARE(frames.size(), french.size());
-        // The first line may have gone out before the command arrived; the rest are French.
-        for (int i = 1; i < french.size(); ++i) {
-            QCOMPARE(QString::fromUtf8(frames.at(i)), french.at(i));
-        }
+        QTRY_VERIFY(!frames.isEmpty() && QString::fromUtf8(frames.last()) == french.last());
         QCOMPARE(pen.scanLanguage(), QStringLiteral("fr-FR"));
+        // The whole French sample, in order, at the end (an English line may have gone out before the
+        // command).
+        QVERIFY(frames.size() >= french.size());
+        for (qsizetype i = 0; i < french.size(); ++i) {
+            QCOMPARE(QString::fromUtf8(frames.at(frames.size() - french.size() + i)), french.at(i));
+        }
         // Once through, the pen stays quiet on this connection.
+        const qsizetype sent = frames.size();
         QTest::qWait(100);
-        QCOMPARE(frames.size(), french.size());
+        QCOMPARE(frames.size(), sent);
+
+        // Told another language, it starts over in that one; told the same again, it stays quiet.
+        auto german = pen.writeWithResponse(pen.deviceId(), SimulatedPen::kServiceId,
+                                            SimulatedPen::kCharacteristicId, "langId:de-DE");
+        const QStringList germanLines = sampleTextLines(QStringLiteral("de-DE"));
+        QTRY_VERIFY(german.isReady());
+        QTRY_COMPARE(frames.size(), sent + germanLines.size());
+        QCOMPARE(QString::fromUtf8(frames.at(sent)), germanLines.first());
+        auto again = pen.writeWithResponse(pen.deviceId(), SimulatedPen::kServiceId,
+                                           SimulatedPen::kCharacteristicId, "langId:de-AT");
+        QTRY_VERIFY(again.isReady());
+        QTest::qWait(100);
+        QCOMPARE(frames.size(), sent + germanLines.size());
     }
 
     void aNewConnectionHearsTheTextFromItsStart() {

@@ -37,7 +37,12 @@ void SamplePen::sendNextLine() {
         m_commands += value;
     }
     clearWrites();
-    m_scanLanguage = scanLanguageFromCommands(m_commands, m_scanLanguage);
+    const QString language = scanLanguageFromCommands(m_commands, m_scanLanguage);
+    if (sampleTextLines(language) != sampleTextLines(m_scanLanguage)) {
+        // Told another language: the sample starts over in it.
+        m_nextLine = 0;
+    }
+    m_scanLanguage = language;
     const qsizetype last = m_commands.lastIndexOf("langId:");
     m_commands = last < 0 ? QByteArray() : m_commands.mid(last);
 

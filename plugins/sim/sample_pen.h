@@ -15,7 +15,8 @@ class QTimer;
 // in reach that, while a central listens to it, sends a short sample text one line
 // at a time at a person's scanning pace, in the scan language the program told it
 // last (English where there is no sample in that language). It sends the text once
-// per connection and says in the link's status that it is simulated.
+// per connection, and again from its start when told a language with another sample,
+// and says in the link's status that it is simulated.
 class SIM_PEN_EXPORT SamplePen : public SimulatedPen {
 public:
     SamplePen();
