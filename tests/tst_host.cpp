@@ -158,6 +158,21 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showsLabel(window, QStringLiteral("Connected · Simulated pen")), 5000);
     }
 
+    void theSimulatedPenAtStartLeavesTheAdapterAlone() {
+        // quillhub --simulated-pen: a real adapter may be there, but the link never reaches it.
+        useSimulatedPenAtStart(true);
+        MainHostWindow window;
+        useSimulatedPenAtStart(false);
+        auto central = std::dynamic_pointer_cast<BleCentralSwitch>(
+            window.viewController()->engine().registry().plugin(QStringLiteral("QtBleCentralPlugin")));
+        QVERIFY(central);
+        QVERIFY(std::dynamic_pointer_cast<SamplePen>(central->current()));
+        MainHostWindow usual;
+        auto real = std::dynamic_pointer_cast<BleCentralSwitch>(
+            usual.viewController()->engine().registry().plugin(QStringLiteral("QtBleCentralPlugin")));
+        QVERIFY(real && !std::dynamic_pointer_cast<SamplePen>(real->current()));
+    }
+
     void tryWithoutAPenSpeaksTheSixLanguages_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
