@@ -1,5 +1,8 @@
 #include "host/generated_plugin_registrant.h"
 
+#include "host/ble_central_switch.h"
+#include "plugins/sim/sample_pen.h"
+
 #include "plugins/qt/qt_ble_central_plugin.h"
 #include "plugins/qt/qt_directories_plugin.h"
 #include "plugins/qt/qt_package_info_plugin.h"
@@ -13,6 +16,20 @@
 #include <vector>
 
 namespace {
+
+bool g_simulatedPen = false;
+
+// App's BLE central stands in front of the real one, so that "Try without a pen" can hand the
+// link to the simulated pen while the program runs.
+void registerBleCentral(runtime::PluginRegistrar& registrar) {
+    std::shared_ptr<BleCentralPlugin> central;
+    if (g_simulatedPen) {
+        central = std::make_shared<SamplePen>();
+    } else {
+        central = std::make_shared<QtBleCentralPlugin>();
+    }
+    registrar.publish(std::make_shared<BleCentralSwitch>(std::move(central)));
+}
 
 using RegisterFunction = void (*)(runtime::PluginRegistrar&);
 using Entry = std::pair<const char*, RegisterFunction>;
@@ -37,7 +54,7 @@ std::vector<Entry> plugins() {
         textToSpeech(),
         {"QtPackageInfoPlugin", &QtPackageInfoPlugin::registerWith},
         {"QtDirectoriesPlugin", &QtDirectoriesPlugin::registerWith},
-        {"QtBleCentralPlugin", &QtBleCentralPlugin::registerWith},
+        {"QtBleCentralPlugin", &registerBleCentral},
         {"QtUrlOpenerPlugin", &QtUrlOpenerPlugin::registerWith},
     };
 }
@@ -57,4 +74,20 @@ void registerGeneratedPlugins(runtime::ViewController& registry) {
         auto registrar = registry.registrarFor(QString::fromLatin1(name));
         registerWith(registrar);
     }
+}
+
+void useSimulatedPenAtStart(bool simulated) {
+    g_simulatedPen = simulated;
+}
+
+bool switchToSimulatedPen(runtime::ViewController& registry) {
+    auto central = std::dynamic_pointer_cast<BleCentralSwitch>(
+        registry.engine().registry().plugin(QStringLiteral("QtBleCentralPlugin")));
+    if (!central) {
+        return false;
+    }
+    if (!std::dynamic_pointer_cast<SamplePen>(central->current())) {
+        central->switchTo(std::make_shared<SamplePen>());
+    }
+    return true;
 }

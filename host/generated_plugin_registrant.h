@@ -9,3 +9,11 @@ QStringList generatedPluginNames();
 
 // Registers every plug-in of generatedPluginNames() with `registry`, in that order.
 void registerGeneratedPlugins(runtime::ViewController& registry);
+
+// The BLE central registered from now on: the simulated pen that sends a sample text
+// (quillhub --simulated-pen) instead of Qt Bluetooth.
+void useSimulatedPenAtStart(bool simulated);
+
+// Hands App's link to the simulated pen now ("Try without a pen"); App starts its link over.
+// False when `registry` has no BLE central of ours.
+bool switchToSimulatedPen(runtime::ViewController& registry);

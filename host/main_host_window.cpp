@@ -13,6 +13,7 @@ MainHostWindow::MainHostWindow(const QString& appLibraryPath, QWidget* parent)
     m_ui->setupUi(this);
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(m_ui->actionAbout, &QAction::triggered, this, &MainHostWindow::showAbout);
+    connect(m_ui->actionTryWithoutPen, &QAction::triggered, this, &MainHostWindow::tryWithoutPen);
     followInterfaceLanguage();
     awakeFromNib(appLibraryPath);
 }
@@ -36,6 +37,8 @@ void MainHostWindow::followInterfaceLanguage() {
     m_ui->menuFile->setTitle(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&File")));
     m_ui->menuHelp->setTitle(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&Help")));
     m_ui->actionQuit->setText(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&Quit")));
+    m_ui->actionTryWithoutPen->setText(
+        m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "Try without a pen")));
     m_ui->actionAbout->setText(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&About quillhub")));
 }
 
@@ -46,6 +49,12 @@ void MainHostWindow::awakeFromNib(const QString& appLibraryPath) {
     // Taking in the engine's view must not change the frame the interface file gave the window.
     setGeometry(frame);
     registerGeneratedPlugins(*m_viewController);
+}
+
+void MainHostWindow::tryWithoutPen() {
+    if (m_viewController) {
+        switchToSimulatedPen(*m_viewController);
+    }
 }
 
 void MainHostWindow::showAbout() {

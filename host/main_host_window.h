@@ -33,6 +33,8 @@ private:
     void showAbout();
     // Loads the texts for the default locale, the interface language App set.
     void followInterfaceLanguage();
+    // Help > Try without a pen: the link goes on with a simulated pen.
+    void tryWithoutPen();
 
     std::unique_ptr<Ui::MainHostWindow> m_ui;
     HostTranslator m_translator;

@@ -1,5 +1,7 @@
 #include "runtime/view_controller.h"
 
+#include "runtime/install_layout.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -39,7 +41,7 @@ ViewController::~ViewController() {
 }
 
 QString ViewController::defaultAppLibraryPath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/App");
+    return InstallLayout::appDirectory(QCoreApplication::applicationDirPath()) + QStringLiteral("/App");
 }
 
 void ViewController::showRootView(QWidget* rootView) {

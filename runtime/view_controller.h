@@ -21,6 +21,7 @@ public:
     ViewController(const QString& appLibraryPath, QObject* parent);
     ~ViewController() override;
 
+    // App beside the program, or in the private library folder of an installed program.
     static QString defaultAppLibraryPath();
 
     Engine& engine() { return *m_engine; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages quillhub needs to build, run and test.
 # Does nothing when they are all present. Pass --extras for the tools the
-# benchmarks and fuzzers use as well (LibreOffice, clang's sanitizer runtime).
+# benchmarks, fuzzers and the package check use as well (LibreOffice, clang's sanitizer
+# runtime, lintian).
 set -euo pipefail
 
 packages=(
@@ -17,11 +18,13 @@ packages=(
   xvfb xauth at-spi2-core dbus-x11 python3-pyatspi imagemagick
   xclip libx11-6 libxtst6
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libspeechd-dev
+  # the installed program: launcher and AppStream checkers, the Debian package's tools
+  desktop-file-utils appstream dpkg-dev file
   # benchmarks
   libbenchmark-dev
 )
 if [[ "${1:-}" == "--extras" ]]; then
-  packages+=(libreoffice-writer-nogui clang libclang-rt-14-dev librsvg2-bin hyperfine)
+  packages+=(libreoffice-writer-nogui clang libclang-rt-14-dev librsvg2-bin hyperfine lintian)
 fi
 
 missing=()

@@ -1,18 +1,23 @@
 // The host program: its window, its plug-ins and its channel, with the real App loaded.
 
 #include "host/app_delegate.h"
+#include "host/ble_central_switch.h"
+#include "host/command_line.h"
 #include "host/generated_plugin_registrant.h"
 #include "host/main_host_window.h"
 #include "host/single_instance.h"
+#include "plugins/sim/sample_pen.h"
 #include "runtime/method_channel.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +27,12 @@ const QString kDefaultSpeech = QStringLiteral("SpeechdTextToSpeechPlugin");
 #else
 const QString kDefaultSpeech = QStringLiteral("QtTextToSpeechPlugin");
 #endif
+
+bool showsLabel(const QWidget& window, const QString& text) {
+    const auto labels = window.findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(),
+                       [&text](const QLabel* label) { return label->isVisible() && label->text() == text; });
+}
 
 } // namespace
 
@@ -63,27 +74,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("aboutTitle");
         QTest::addColumn<QString>("aboutText");
         QTest::newRow("de") << QLocale(QLocale::German) << QStringList{"&Datei", "&Hilfe"}
-                            << QStringList{"&Beenden", "Über &quillhub"} << "Über quillhub"
+                            << QStringList{"&Beenden", "Ohne Stift ausprobieren", "", "Über &quillhub"}
+                            << "Über quillhub"
                             << "Scanstift ORBIWand";
         QTest::newRow("de_CH: the language's catalogue")
             << QLocale(QLocale::German, QLocale::Switzerland) << QStringList{"&Datei", "&Hilfe"}
-            << QStringList{"&Beenden", "Über &quillhub"} << "Über quillhub"
+            << QStringList{"&Beenden", "Ohne Stift ausprobieren", "", "Über &quillhub"} << "Über quillhub"
             << "Scanstift ORBIWand";
         QTest::newRow("ja") << QLocale(QLocale::Japanese) << QStringList{"ファイル(&F)", "ヘルプ(&H)"}
-                            << QStringList{"終了(&Q)", "quillhubについて(&A)"} << "quillhubについて"
+                            << QStringList{"終了(&Q)", "ペンなしで試す", "", "quillhubについて(&A)"}
+                            << "quillhubについて"
                             << "デスクトップアプリ";
         QTest::newRow("fr") << QLocale(QLocale::French) << QStringList{"&Fichier", "&Aide"}
-                            << QStringList{"&Quitter", "À &propos de quillhub"} << "À propos de quillhub"
+                            << QStringList{"&Quitter", "Essayer sans stylo", "", "À &propos de quillhub"}
+                            << "À propos de quillhub"
                             << "stylo scanner";
         QTest::newRow("es") << QLocale(QLocale::Spanish) << QStringList{"&Archivo", "A&yuda"}
-                            << QStringList{"&Salir", "&Acerca de quillhub"} << "Acerca de quillhub"
+                            << QStringList{"&Salir", "Probar sin bolígrafo", "", "&Acerca de quillhub"}
+                            << "Acerca de quillhub"
                             << "lápiz escáner";
         QTest::newRow("it") << QLocale(QLocale::Italian) << QStringList{"&File", "&Aiuto"}
-                            << QStringList{"&Esci", "&Informazioni su quillhub"} << "Informazioni su quillhub"
+                            << QStringList{"&Esci", "Prova senza penna", "", "&Informazioni su quillhub"}
+                            << "Informazioni su quillhub"
                             << "penna scanner";
         QTest::newRow("zh has no catalogue: English")
             << QLocale(QLocale::Chinese) << QStringList{"&File", "&Help"}
-            << QStringList{"&Quit", "&About quillhub"} << "About quillhub"
+            << QStringList{"&Quit", "Try without a pen", "", "&About quillhub"} << "About quillhub"
             << "Desktop companion of the ORBIWand scanning pen.";
     }
     void menuAndAboutBoxSpeakTheInterfaceLanguage() {
@@ -137,6 +153,113 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::English));
         QCoreApplication::sendEvent(qApp, &change);
         QTRY_COMPARE(menuTexts(), (QStringList{"&File", "&Help"}));
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("run");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("simulatedPen");
+        QTest::addColumn<QString>("printed"); // a piece of what it prints (output or error)
+        QTest::newRow("nothing") << QStringList{} << true << 0 << false << "";
+        QTest::newRow("simulated pen") << QStringList{"--simulated-pen"} << true << 0 << true << "";
+        QTest::newRow("Qt's own option") << QStringList{"-platform", "offscreen"} << true << 0 << false << "";
+        QTest::newRow("help") << QStringList{"--help"} << false << 0 << false << "--simulated-pen";
+        QTest::newRow("help, short") << QStringList{"-h"} << false << 0 << false << "Usage: quillhub";
+        QTest::newRow("version") << QStringList{"--version"} << false << 0 << false << "tst_host";
+        QTest::newRow("unknown option") << QStringList{"--simulate-pen"} << false << 2 << false
+                                        << "quillhub: Unknown option 'simulate-pen'.\nTry 'quillhub --help'";
+        QTest::newRow("an argument") << QStringList{"notes.txt"} << false << 2 << false
+                                     << "unexpected argument 'notes.txt'";
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, run);
+        QFETCH(int, exitCode);
+        QFETCH(bool, simulatedPen);
+        QFETCH(QString, printed);
+        const CommandLine line = CommandLine::parse(QStringList{"quillhub"} + arguments);
+        QCOMPARE(line.run, run);
+        QCOMPARE(line.exitCode, exitCode);
+        QCOMPARE(line.simulatedPen, simulatedPen);
+        QVERIFY2((exitCode == 0 ? line.output : line.error).contains(printed),
+                 qPrintable(line.output + line.error));
+        QCOMPARE(line.output.isEmpty(), run || exitCode != 0);
+    }
+
+    void theSwitchHandsTheLinkToAnotherCentral() {
+        auto first = std::make_shared<SimulatedPen>();
+        auto second = std::make_shared<SimulatedPen>();
+        BleCentralSwitch central(first);
+        QStringList events;
+        central.setScanResultCallback([&](const BleDevice& device) {
+            events << "found " + device.id;
+            central.connect(device.id);
+        });
+        central.setConnectionChangeCallback([&](const QString& id, bool connected, const QString&) {
+            events << (connected ? "up " : "down ") + id;
+        });
+        int resets = 0;
+        central.setResetCallback([&] { ++resets; });
+        central.startScan(BleScanFilter{{SimulatedPen::kServiceId}, {}, {}});
+        QTRY_VERIFY(first->isConnected());
+        events.clear();
+
+        central.switchTo(second);
+        QTRY_COMPARE(resets, 1);
+        // The old pen was let go of and its scan stopped, without a word to the program.
+        QVERIFY(!first->isConnected());
+        QVERIFY(!first->isScanning());
+        QCOMPARE(first->disconnectRequests(), 1);
+        QVERIFY(!first->hasScanResultCallback());
+        QCOMPARE(events, QStringList());
+        // The program's next scan runs on the new central.
+        central.startScan(BleScanFilter{{SimulatedPen::kServiceId}, {}, {}});
+        QTRY_VERIFY(second->isConnected());
+        QCOMPARE(events, (QStringList{"found " + second->deviceId(), "up " + second->deviceId()}));
+        QCOMPARE(first->scanStarts(), 1);
+    }
+
+    void tryWithoutAPenConnectsTheSimulatedPen() {
+        MainHostWindow window;
+        window.show();
+        QAction* tryIt = nullptr;
+        for (QAction* menu : window.menuBar()->actions()) {
+            for (QAction* action : menu->menu()->actions()) {
+                if (action->text() == QStringLiteral("Try without a pen")) {
+                    tryIt = action;
+                }
+            }
+        }
+        QVERIFY(tryIt);
+        auto central = std::dynamic_pointer_cast<BleCentralSwitch>(
+            window.viewController()->engine().registry().plugin(QStringLiteral("QtBleCentralPlugin")));
+        QVERIFY(central);
+        QVERIFY(!std::dynamic_pointer_cast<SamplePen>(central->current()));
+        tryIt->trigger();
+        auto pen = std::dynamic_pointer_cast<SamplePen>(central->current());
+        QVERIFY(pen);
+        pen->setPace(std::chrono::milliseconds(20), std::chrono::milliseconds(40));
+        // The home page comes after the 3-second launch screen and then scans.
+        QTRY_VERIFY_WITH_TIMEOUT(pen->isSubscribed(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(pen->deliveredFrames().size() >= 2, 10000);
+        // The status band says so; nothing else tells the program's pages a simulated pen from a real one.
+        QTRY_VERIFY_WITH_TIMEOUT(showsLabel(window, QStringLiteral("Connected · Simulated pen")), 5000);
+    }
+
+    void theSimulatedPenAtStartLeavesTheAdapterAlone() {
+        // quillhub --simulated-pen: a real adapter may be there, but the link never reaches it.
+        useSimulatedPenAtStart(true);
+        MainHostWindow window;
+        useSimulatedPenAtStart(false);
+        auto central = std::dynamic_pointer_cast<BleCentralSwitch>(
+            window.viewController()->engine().registry().plugin(QStringLiteral("QtBleCentralPlugin")));
+        QVERIFY(central);
+        QVERIFY(std::dynamic_pointer_cast<SamplePen>(central->current()));
+        MainHostWindow usual;
+        auto real = std::dynamic_pointer_cast<BleCentralSwitch>(
+            usual.viewController()->engine().registry().plugin(QStringLiteral("QtBleCentralPlugin")));
+        QVERIFY(real && !std::dynamic_pointer_cast<SamplePen>(real->current()));
     }
 
     void pluginsAreRegisteredInOrder() {

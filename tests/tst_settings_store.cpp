@@ -1,5 +1,6 @@
 // File locations, guarded writes and the settings store (cache.txt).
 
+#include "runtime/install_layout.h"
 #include "tests/support/storage_support.h"
 #include "tests/support/test_engine.h"
 #include "ui/base/clock.h"
@@ -385,6 +386,39 @@ private Q_SLOTS:
         QVERIFY(wait(SharedPreUtils::setAppLanguage("ja")));
         QCOMPARE(QDir(bundle).entryList(QDir::Files), QStringList());
         QCOMPARE(wait(SharedPreUtils::getAppLanguage()), QStringLiteral("ja"));
+    }
+
+    void anInstalledProgramKeepsItsSettingsPerUser_data() {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<bool>("installed");
+        const QString app =
+            runtime::InstallLayout::installedAppDirectory() + "/" + runtime::InstallLayout::appFileName();
+        // A prefix the user owns: every folder of it is writable, the layout alone decides.
+        QTest::newRow("installed") << "prefix/bin"
+                                   << "prefix/bin/" + app << true;
+        QTest::newRow("build tree: App beside the program") << "build/bin"
+                                                            << "build/bin/libApp.so" << false;
+        QTest::newRow("private folder without App") << "empty/bin"
+                                                    << "empty/lib/quillhub/readme.txt" << false;
+        QTest::newRow("not a bin folder") << "portable/quillhub"
+                                          << "portable/quillhub/" + app << false;
+    }
+    void anInstalledProgramKeepsItsSettingsPerUser() {
+        QFETCH(QString, executable);
+        QFETCH(QString, app);
+        QFETCH(bool, installed);
+        const QString bin = m_world + "/" + executable;
+        QVERIFY(writeBytes(QDir::cleanPath(m_world + "/" + app), "library"));
+        QVERIFY(writeBytes(bin + "/quillhub", "program"));
+        QVERIFY(QFileInfo(bin).isWritable());
+        dirs().setExecutableDirectory(bin);
+        const QString config = m_world + "/config/quillhub/cache.txt";
+        QVERIFY(wait(SharedPreUtils::setAppLanguage("de")));
+        QCOMPARE(wait(SharedPreClientUtils::cachePath()), installed ? config : bin + "/cache.txt");
+        QCOMPARE(QFileInfo::exists(bin + "/cache.txt"), !installed);
+        QCOMPARE(QFileInfo::exists(config), installed);
+        QCOMPARE(wait(SharedPreUtils::getAppLanguage()), QStringLiteral("de"));
     }
 
     void readOnlyExecutableFolderFallsBackToConfigFolder() {

@@ -27,5 +27,9 @@
         <source>&lt;b&gt;quillhub&lt;/b&gt; %1&lt;br&gt;Desktop companion of the ORBIWand scanning pen.</source>
         <translation>&lt;b&gt;quillhub&lt;/b&gt; %1&lt;br&gt;Das Desktop-Programm zum Scanstift ORBIWand.</translation>
     </message>
+    <message>
+        <source>Try without a pen</source>
+        <translation>Ohne Stift ausprobieren</translation>
+    </message>
 </context>
 </TS>

@@ -27,5 +27,9 @@
         <source>&lt;b&gt;quillhub&lt;/b&gt; %1&lt;br&gt;Desktop companion of the ORBIWand scanning pen.</source>
         <translation>&lt;b&gt;quillhub&lt;/b&gt; %1&lt;br&gt;La aplicación de escritorio del lápiz escáner ORBIWand.</translation>
     </message>
+    <message>
+        <source>Try without a pen</source>
+        <translation>Probar sin bolígrafo</translation>
+    </message>
 </context>
 </TS>

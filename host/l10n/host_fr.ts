@@ -27,5 +27,9 @@
         <source>&lt;b&gt;quillhub&lt;/b&gt; %1&lt;br&gt;Desktop companion of the ORBIWand scanning pen.</source>
         <translation>&lt;b&gt;quillhub&lt;/b&gt; %1&lt;br&gt;L’application de bureau du stylo scanner ORBIWand.</translation>
     </message>
+    <message>
+        <source>Try without a pen</source>
+        <translation>Essayer sans stylo</translation>
+    </message>
 </context>
 </TS>

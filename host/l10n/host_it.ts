@@ -27,5 +27,9 @@
         <source>&lt;b&gt;quillhub&lt;/b&gt; %1&lt;br&gt;Desktop companion of the ORBIWand scanning pen.</source>
         <translation>&lt;b&gt;quillhub&lt;/b&gt; %1&lt;br&gt;L’applicazione desktop della penna scanner ORBIWand.</translation>
     </message>
+    <message>
+        <source>Try without a pen</source>
+        <translation>Prova senza penna</translation>
+    </message>
 </context>
 </TS>

@@ -2,6 +2,12 @@
 
 BleCentralPlugin::~BleCentralPlugin() = default;
 
+void BleCentralPlugin::setResetCallback(ResetCallback) {}
+
+QString BleCentralPlugin::statusNote(const QString&) const {
+    return {};
+}
+
 QString toString(BleAvailability availability) {
     switch (availability) {
     case BleAvailability::Unknown:

@@ -72,6 +72,7 @@ public:
         std::function<void(const QString& deviceId, bool connected, const QString& error)>;
     using ValueChangeCallback = std::function<void(const QString& deviceId, const QString& characteristicId,
                                                    const QByteArray& value)>;
+    using ResetCallback = std::function<void()>;
 
     ~BleCentralPlugin() override;
 
@@ -101,4 +102,13 @@ public:
     virtual QCoro::Task<BleStatus> writeWithResponse(const QString& deviceId, const QString& serviceId,
                                                      const QString& characteristicId,
                                                      const QByteArray& value) = 0;
+
+    // A call (from the event loop) when the central starts over on another adapter: every scan,
+    // connection and subscription made before is gone, and the link begins again. A central
+    // that never changes its adapter never calls it; the default ignores the callback.
+    virtual void setResetCallback(ResetCallback callback);
+    // A short note the link's status shows beside connected / not connected, in the interface
+    // language `languageCode` ("en", "de", ...): what the user must know about this central,
+    // such as that its pen is simulated. Empty (the default) for a real adapter.
+    virtual QString statusNote(const QString& languageCode) const;
 };

@@ -16,8 +16,13 @@ at once, and the pages in Japanese, with a screenshot of each.
 Everything the run leaves behind (screenshots, the program's output and log, the exported file,
 the accessibility tree on failure) stays in the artefact folder given with --artefacts.
 
+With --installed <build folder> it checks the installed program instead (InstalledRun): the build
+installed into a prefix, started by its launcher's Exec line with the simulated pen, the sample
+text in the text area, and a PDF export that reads back.
+
 Usage: home_with_pen.py --quillhub <bin/quillhub> --app <bin/libApp.so> --artefacts <folder>
        [--lsan-suppressions <tests/lsan.supp>] [--timeout <seconds>]
+       home_with_pen.py --installed <build folder> --artefacts <folder> [--timeout <seconds>]
 """
 
 import argparse
@@ -866,6 +871,121 @@ class Run:
         return opened
 
 
+# ---- the installed program with the simulated pen ---------------------------------------------
+
+SAMPLE_LINES = [
+    "A pen that reads printed lines saves a great deal of typing.",
+    "Slide it along a line of a book, a letter or a recipe,",
+]
+
+
+class InstalledRun(Run):
+    """The program as installed (cmake --install of the build, the same tree the .deb packs), started by
+    the Exec line of its launcher, with the simulated pen: the sample text arrives in the text area and a
+    PDF export of it reads back with pdftotext."""
+
+    def run(self):
+        w = self.world
+        self.begin("1. install, private desktop and buses")
+        prefix = os.path.join(w.root, "prefix")
+        result = subprocess.run(["cmake", "--install", w.args.installed, "--prefix", prefix], capture_output=True,
+                                text=True, timeout=w.clock.remaining(120))
+        if result.returncode != 0:
+            raise StepFailed("cmake --install failed: " + result.stdout + result.stderr)
+        launcher = os.path.join(prefix, "share", "applications", "com.orbiwand.Quillhub.desktop")
+        argv = exec_line_of(launcher)
+        wm_class = desktop_key_of(launcher, "StartupWMClass")
+        log("launcher's Exec line: %r" % argv, self.clock)
+        w.start_xvfb()
+        w.start_session_bus()
+        w.start_accessibility()
+        os.environ.update({"DISPLAY": w.display, "DBUS_SESSION_BUS_ADDRESS": w.session_bus,
+                           "XDG_RUNTIME_DIR": w.runtime})
+        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+        import pyatspi
+        global STATE_SHOWING
+        self.pyatspi = pyatspi
+        STATE_SHOWING = pyatspi.STATE_SHOWING
+        w.write_fake_xdg_open()
+
+        self.begin("2. the launcher's Exec line starts the installed program")
+        env = w.base_env()
+        # The desktop finds the program on PATH, as it would in /usr/bin.
+        env.update({"PATH": os.pathsep.join([w.fake_bin, os.path.join(prefix, "bin"), env["PATH"]]),
+                    "QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                    "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=0:intercept_strstr=0",
+                    "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1"})
+        w.quillhub = w.start("quillhub", argv + ["--simulated-pen"], env)
+        self.app = w.wait("quillhub on the accessibility bus", 30, lambda: accessible_app(pyatspi, "quillhub"))
+        executable = os.path.realpath("/proc/%d/exe" % w.quillhub.pid)
+        if executable != os.path.join(os.path.realpath(prefix), "bin", "quillhub"):
+            raise StepFailed("the program running is %s, not the installed one" % executable)
+        # The desktop matches the window to its launcher by the class in WM_CLASS.
+        classes = w.wait("a window whose WM_CLASS names %r" % wm_class, 10,
+                         lambda: [c for c in window_classes(w) if ('"%s"' % wm_class) in c])
+        log("window class: %s" % classes[0], self.clock)
+
+        self.begin("3. the simulated pen connects and its sample text arrives")
+        text_area = w.wait("the home page (text area 'Scanned text')", 20, lambda: self.find("text", "Scanned text"))
+        w.wait("the status 'Connected · Simulated pen'", 30, lambda: self.find("label", "Connected · Simulated pen"))
+        expected = " ".join(SAMPLE_LINES) + " "
+        w.wait("the first two sample lines in the text area", 30,
+               lambda: text_of(text_area).startswith(expected))
+        self.shot("installed-simulated-pen.png")
+
+        self.begin("4. a PDF export of it reads back")
+        shown = text_of(text_area)
+        before = set(os.listdir(w.app_folder)) if os.path.isdir(w.app_folder) else set()
+        press(w.wait("the export item 'PDF'", 5,
+                     lambda: self.find(("push button", "toggle button", "check box"), "PDF")))
+        pdfs = w.wait("a new .pdf in %s" % w.app_folder, 30,
+                      lambda: sorted(n for n in set(os.listdir(w.app_folder)) - before if n.endswith(".pdf")))
+        pdf = os.path.join(w.app_folder, pdfs[0])
+        w.wait("the desktop to be asked to open the PDF", 10, lambda: pdf in self.opened_calls())
+        read = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True, timeout=30)
+        words = read.stdout.decode("utf-8").split()
+        if read.returncode != 0 or words[:len(shown.split())] != shown.split():
+            raise StepFailed("pdftotext reads %r from %s, expected the text area's %r" % (words, pdf, shown))
+        shutil.copy2(pdf, os.path.join(w.artefacts, "installed-export.pdf"))
+        log("the PDF reads back as the text area: %r" % shown, self.clock)
+
+        self.begin("5. closing the window ends the program cleanly")
+        code = w.stop_quillhub()
+        if code != 0:
+            raise StepFailed("quillhub exited with code %r after its window was closed" % code)
+
+
+def window_classes(world):
+    classes = []
+    for window in x11.windows_of(world.display, world.quillhub.pid):
+        result = subprocess.run(["xprop", "-id", str(window), "WM_CLASS"], env=world.base_env(), capture_output=True,
+                                text=True, timeout=10)
+        classes.append(result.stdout.strip())
+    return classes
+
+
+def desktop_key_of(launcher, key):
+    with open(launcher, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(key + "="):
+                return line.strip()[len(key) + 1:]
+    raise StepFailed("%s has no %s" % (launcher, key))
+
+
+def exec_line_of(launcher):
+    """The Exec line of a launcher's main group, split as the desktop splits it (no field codes here)."""
+    import shlex
+    group = None
+    with open(launcher, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("["):
+                group = line
+            elif group == "[Desktop Entry]" and line.startswith("Exec="):
+                return [part for part in shlex.split(line[len("Exec="):]) if not part.startswith("%")]
+    raise StepFailed("%s has no Exec line" % launcher)
+
+
 def pyatspi_find(pyatspi, root, role, test):
     return pyatspi.findDescendant(root, lambda x: x is not None and x.getRoleName() == role and test(x.name)
                                   and x.getState().contains(pyatspi.STATE_SHOWING))
@@ -890,8 +1010,10 @@ def sanitizer_reports(path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--quillhub", required=True)
-    parser.add_argument("--app", required=True, help="App's shared library, loaded from the program's folder")
+    parser.add_argument("--quillhub")
+    parser.add_argument("--app", help="App's shared library, loaded from the program's folder")
+    parser.add_argument("--installed", metavar="BUILD",
+                        help="instead: install this build folder and run the installed program with the simulated pen")
     parser.add_argument("--artefacts", required=True)
     parser.add_argument("--lsan-suppressions")
     parser.add_argument("--timeout", type=float, default=100)
@@ -905,7 +1027,7 @@ def main():
 
     clock = Clock(args.timeout)
     world = World(args, clock)
-    run = Run(world)
+    run = InstalledRun(world) if args.installed else Run(world)
     failure = None
     try:
         run.run()

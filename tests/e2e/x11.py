@@ -207,3 +207,15 @@ def key(display_name, name):
         x11.XFlush(display)
     finally:
         x11.XCloseDisplay(display)
+
+
+def windows_of(display_name, pid):
+    """The ids of the top-level windows whose _NET_WM_PID is `pid`."""
+    x = _library()
+    display = x.XOpenDisplay(display_name.encode())
+    if not display:
+        raise RuntimeError("cannot open display " + display_name)
+    try:
+        return [int(w) for w in _windows_of(x, display, pid)]
+    finally:
+        x.XCloseDisplay(display)

@@ -86,6 +86,11 @@ void CommonBle::_initBLE() {
                 self->_onValueChange(deviceId, characteristicId, value);
             }
         });
+    m_ble->setResetCallback([self] {
+        if (self) {
+            self->_onCentralReset();
+        }
+    });
     m_ble->setOperationTimeout(kOperationTimeout);
 }
 
@@ -110,7 +115,19 @@ void CommonBle::dispose() {
         m_ble->setScanResultCallback({});
         m_ble->setConnectionChangeCallback({});
         m_ble->setValueChangeCallback({});
+        m_ble->setResetCallback({});
     }
+}
+
+void CommonBle::_onCentralReset() {
+    LoggerUtils::d(QStringLiteral("ble central reset"));
+    _connectedDevice.reset();
+    _pendingDevice.reset();
+    m_discovering.clear();
+    _linkState = 0;
+    _publish(0);
+    _restart();
+    checkBLE();
 }
 
 // ---- adapter -------------------------------------------------------------------

@@ -79,6 +79,8 @@ private:
     void _onScanResult(const BleDevice& device);
     void _onConnectionChange(const QString& deviceId, bool connected);
     void _onValueChange(const QString& deviceId, const QString& characteristicId, const QByteArray& value);
+    // The central started over on another adapter: the link of before is gone, a new one begins.
+    void _onCentralReset();
     void _startScanDevice();
     void _stopScanDevice();
     void _setScanTimer(bool on);

@@ -1,5 +1,7 @@
 #include "ui/link/ble_helper.h"
 
+#include "plugins/api/ble_central_plugin.h"
+#include "ui/base/app_runtime.h"
 #include "ui/link/ble_common.h"
 
 BLEHelper BLEHelper::INSTANCE;
@@ -39,4 +41,9 @@ void BLEHelper::dispose() {
         _commonBle->dispose();
         _commonBle.reset();
     }
+}
+
+QString BLEHelper::statusNote(const QString& languageCode) const {
+    const auto central = AppRuntime::plugin<BleCentralPlugin>();
+    return central ? central->statusNote(languageCode) : QString();
 }

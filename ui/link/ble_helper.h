@@ -34,6 +34,10 @@ public:
     QCoro::Task<bool> sendData(const QString& text);
     void dispose();
 
+    // What the link's status shows beside connected / not connected, from the Bluetooth
+    // plug-in, in the interface language `languageCode`; usually empty.
+    QString statusNote(const QString& languageCode) const;
+
     // The current controller, or null.
     BLEAbs* controller() const { return _commonBle.get(); }
 

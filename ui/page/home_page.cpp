@@ -282,7 +282,9 @@ void HomePage::showStatus() {
     const ColorScheme& colors = Theme::colors();
     const bool connected = m_bleState && m_bleState->state() == 2;
     const S s = S::of(this);
-    m_status->setText(connected ? s.text_connected() : s.text_disconnect());
+    const QString state = connected ? s.text_connected() : s.text_disconnect();
+    const QString note = BLEHelper::INSTANCE.statusNote(locale().name().section(QLatin1Char('_'), 0, 0));
+    m_status->setText(note.isEmpty() ? state : state + QStringLiteral(" · ") + note);
     // A style sheet, not the palette: the root's style sheet sets every widget's text colour.
     const QString sheet =
         QStringLiteral("color: %1;").arg((connected ? colors.primary : colors.onSurfaceVariant).name());

@@ -1,6 +1,7 @@
 #include "ui/settings/shared_pre_client_utils.h"
 
 #include "plugins/api/directories_plugin.h"
+#include "runtime/install_layout.h"
 #include "ui/base/app_runtime.h"
 #include "ui/base/serial_queue.h"
 #include "ui/log/logger_utils.h"
@@ -49,9 +50,11 @@ bool keepUnreadable(const QString& path) {
 QCoro::Task<QString> SharedPreClientUtils::cachePath() {
     const QString installation = co_await FileUtils::getInstallationDirectory();
     const QFileInfo folder(installation);
-    // Inside a macOS application bundle a written file breaks the bundle's signature.
+    // Inside a macOS application bundle a written file breaks the bundle's signature. An installed
+    // program keeps its settings per user even where it could write (root, a prefix the user owns).
     const bool inBundle = installation.endsWith(QLatin1String(".app/Contents/MacOS"));
-    if (!installation.isEmpty() && !inBundle && folder.isDir() && folder.isWritable()) {
+    const bool installed = runtime::InstallLayout::isInstalled(installation);
+    if (!installation.isEmpty() && !inBundle && !installed && folder.isDir() && folder.isWritable()) {
         co_return cacheFileIn(installation);
     }
     const auto directories = AppRuntime::plugin<DirectoriesPlugin>();

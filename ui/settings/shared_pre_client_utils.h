@@ -36,7 +36,8 @@ public:
 
     // Where cache.txt lives: beside the executable when that folder is writable
     // (a build tree, a portable copy), otherwise in the user's configuration
-    // folder, so that an installed program keeps its settings. "" when neither is known.
+    // folder. An installed program (runtime::InstallLayout) and a macOS bundle
+    // always use the configuration folder. "" when neither is known.
     static QCoro::Task<QString> cachePath();
 
     static constexpr char kCacheFileName[] = "cache.txt";
