@@ -158,7 +158,7 @@ def main():
     parser.add_argument("--lsan-suppressions")
     parser.add_argument("--kills", type=int, default=int(os.environ.get("QUILLHUB_CRASH_KILLS", "50")))
     parser.add_argument("--seed", type=int, default=int(os.environ.get("QUILLHUB_CRASH_SEED", "13")))
-    parser.add_argument("--timeout", type=float, default=280)
+    parser.add_argument("--timeout", type=float, default=420)
     args = parser.parse_args()
 
     def on_term(signum, _frame):

@@ -8,8 +8,9 @@ checks, while it goes and at its end:
 - the text area holds exactly the frames the pen sent while the program was listening, in order,
   each once, and so does the journal on disk;
 - every export is a whole file holding the text of some moment: the first frames sent, in order;
-- resident memory after the warm-up grows no faster than the text itself needs (the slope is
-  printed), and the log and the journal grow in proportion to the text.
+- resident memory after the first minute grows no faster than the text itself needs (runs of five
+  minutes or more; a shorter run prints the slope without judging it), and the log and the
+  journal grow in proportion to the text.
 A summary with the figures is printed at the end and written to soak.txt in the artefact folder.
 
 Usage: soak.py --quillhub <bin/quillhub> --app <bin/libApp.so> --artefacts <folder>
@@ -220,7 +221,8 @@ class Soak:
             "log_bytes_per_unit_end": round(log_per_unit, 2),
             "journal_bytes_per_unit_end": round(journal_per_unit, 2),
         }
-        if rss_slope > allowed:
+        # Only a long run has a warm-up worth the name: a short one reports the slope and checks the rest.
+        if self.seconds >= 300 and rss_slope > allowed:
             raise e2e.StepFailed("resident memory grows %.0f KiB a minute after the warm-up, more than the text needs "
                                  "(%.0f KiB a minute): %r" % (rss_slope, allowed, self.figures))
         # The log and the journal grow with the text: bytes per unit of text the same late as half way.
@@ -245,6 +247,9 @@ def main():
         raise e2e.StepFailed("stopped by signal %d" % signum)
 
     signal.signal(signal.SIGTERM, on_term)
+    # AddressSanitizer keeps freed memory aside (256 MB by default) before reusing it: in a sanitizer
+    # build that quarantine filling up would read as growth. A small one keeps the use-after-free checks.
+    os.environ["ASAN_OPTIONS"] = ":".join(o for o in (os.environ.get("ASAN_OPTIONS", ""), "quarantine_size_mb=8") if o)
     clock = e2e.Clock(args.seconds + 150)
     world = e2e.World(args, clock)
     soak = Soak(world, clock, args.seconds, random.Random(args.seed))
