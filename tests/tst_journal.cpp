@@ -109,6 +109,12 @@ private Q_SLOTS:
         QCOMPARE(restored.text, base);
         QCOMPARE(restored.records, 0);
         QVERIFY(!restored.journalDamaged);
+        // One damaged byte must not make that old journal pass for the new snapshot's (2 ^ 1 == 3).
+        QByteArray stale = journalOf(2, kEdits);
+        stale[8] = char(stale[8] ^ 1);
+        const auto again = JournalFormat::restore(JournalFormat::snapshot(3, base), stale);
+        QCOMPARE(again.text, base);
+        QVERIFY(again.journalDamaged);
     }
 
     void aDamagedSnapshotIsReported() {

@@ -289,9 +289,9 @@ class World:
             f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\nexit 0\n' % self.opened_record)
         os.chmod(script, 0o755)
 
-    def start_quillhub(self, install=True):
+    def start_quillhub(self, install=True, name=None, extra_env=None):
         """With install=False the program starts again from the same folder, with the settings its
-        last run left beside it."""
+        last run left beside it. `extra_env` is laid over the program's environment."""
         if install:
             executable = self.install_program()
             self.write_fake_xdg_open()
@@ -313,12 +313,13 @@ class World:
             "LSAN_OPTIONS": ("suppressions=%s:print_suppressions=0" % self.args.lsan_suppressions
                              if self.args.lsan_suppressions else ""),
         }
-        for name, value in options.items():
-            extra = os.environ.get(name, "")
+        for option, value in options.items():
+            extra = os.environ.get(option, "")
             joined = ":".join(v for v in (value, extra) if v)
             if joined:
-                env[name] = joined
-        self.quillhub = self.start("quillhub" if install else "quillhub-again", [executable], env)
+                env[option] = joined
+        env.update(extra_env or {})
+        self.quillhub = self.start(name or ("quillhub" if install else "quillhub-again"), [executable], env)
 
     def quillhub_alive(self):
         if self.quillhub.poll() is not None:

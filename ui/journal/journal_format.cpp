@@ -8,8 +8,8 @@
 namespace {
 
 constexpr char kSnapshotMagic[8] = {'Q', 'H', 'S', 'N', 'A', 'P', '1', '\n'};
-constexpr char kJournalMagic[8] = {'Q', 'H', 'J', 'R', 'N', 'L', '1', '\n'};
-constexpr qsizetype kHeaderSize = 16; // magic, generation
+constexpr char kJournalMagic[8] = {'Q', 'H', 'J', 'R', 'N', 'L', '2', '\n'};
+constexpr qsizetype kHeaderSize = 20; // magic, generation, its CRC-32
 
 void putU32(QByteArray& out, quint32 value) {
     char bytes[4];
@@ -78,6 +78,9 @@ QByteArray JournalFormat::snapshot(quint64 generation, const QString& text) {
 QByteArray JournalFormat::journalHeader(quint64 generation) {
     QByteArray out(kJournalMagic, 8);
     putU64(out, generation);
+    // A changed generation would make a stale journal count on top of the snapshot that already holds its
+    // edits.
+    putU32(out, crc32(out.constData() + 8, 8));
     return out;
 }
 
@@ -119,7 +122,8 @@ JournalFormat::Restored JournalFormat::restore(const QByteArray& snapshotBytes,
     }
     const char* data = journalBytes.constData();
     const qsizetype size = journalBytes.size();
-    if (size < kHeaderSize || std::memcmp(data, kJournalMagic, 8) != 0) {
+    if (size < kHeaderSize || std::memcmp(data, kJournalMagic, 8) != 0 ||
+        getU32(data + 16) != crc32(data + 8, 8)) {
         restored.journalDamaged = true;
         return restored;
     }

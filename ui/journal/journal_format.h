@@ -12,8 +12,9 @@
 // unit the text controller counts in. Both carry a generation number: a
 // journal counts only on top of the snapshot of its own generation, so a
 // crash between writing a new snapshot and starting its empty journal never
-// replays edits twice. Every record and every snapshot carries a CRC-32: a
-// torn or damaged tail is found, and everything before it still counts.
+// replays edits twice. Every record, every snapshot and the journal's header
+// carry a CRC-32: a torn or damaged tail is found, and everything before it
+// still counts; a damaged generation never passes for another.
 class APP_EXPORT JournalFormat {
 public:
     static QByteArray snapshot(quint64 generation, const QString& text);
