@@ -117,6 +117,22 @@ private Q_SLOTS:
         QVERIFY(again.journalDamaged);
     }
 
+    void aJournalOfTheFirstFormatStillRestores() {
+        // Written before the generation had its CRC: magic "QHJRNL1", generation, records.
+        const QString base = QStringLiteral("kept in the snapshot");
+        QByteArray old("QHJRNL1\n", 8);
+        old.append(JournalFormat::journalHeader(4).mid(8, 8));
+        for (const QByteArray& record :
+             {JournalFormat::record(base.size(), 0, QStringLiteral(" and after it")),
+              JournalFormat::record(0, 4, {})}) {
+            old.append(record);
+        }
+        const auto restored = JournalFormat::restore(JournalFormat::snapshot(4, base), old);
+        QCOMPARE(restored.text, QStringLiteral(" in the snapshot and after it"));
+        QCOMPARE(restored.records, 2);
+        QVERIFY(!restored.journalDamaged);
+    }
+
     void aDamagedSnapshotIsReported() {
         QByteArray snapshot = JournalFormat::snapshot(1, QStringLiteral("whole text"));
         snapshot.chop(1);

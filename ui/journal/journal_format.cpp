@@ -10,6 +10,10 @@ namespace {
 constexpr char kSnapshotMagic[8] = {'Q', 'H', 'S', 'N', 'A', 'P', '1', '\n'};
 constexpr char kJournalMagic[8] = {'Q', 'H', 'J', 'R', 'N', 'L', '2', '\n'};
 constexpr qsizetype kHeaderSize = 20; // magic, generation, its CRC-32
+// The first journals had no CRC on their generation. Still read: the edits an
+// earlier version wrote after its last snapshot must survive the update.
+constexpr char kJournalMagicV1[8] = {'Q', 'H', 'J', 'R', 'N', 'L', '1', '\n'};
+constexpr qsizetype kHeaderSizeV1 = 16;
 
 void putU32(QByteArray& out, quint32 value) {
     char bytes[4];
@@ -122,8 +126,13 @@ JournalFormat::Restored JournalFormat::restore(const QByteArray& snapshotBytes,
     }
     const char* data = journalBytes.constData();
     const qsizetype size = journalBytes.size();
-    if (size < kHeaderSize || std::memcmp(data, kJournalMagic, 8) != 0 ||
-        getU32(data + 16) != crc32(data + 8, 8)) {
+    qsizetype headerSize = 0;
+    if (size >= kHeaderSize && std::memcmp(data, kJournalMagic, 8) == 0 &&
+        getU32(data + 16) == crc32(data + 8, 8)) {
+        headerSize = kHeaderSize;
+    } else if (size >= kHeaderSizeV1 && std::memcmp(data, kJournalMagicV1, 8) == 0) {
+        headerSize = kHeaderSizeV1;
+    } else {
         restored.journalDamaged = true;
         return restored;
     }
@@ -133,7 +142,7 @@ JournalFormat::Restored JournalFormat::restore(const QByteArray& snapshotBytes,
         return restored;
     }
     restored.generation = generation;
-    qsizetype at = kHeaderSize;
+    qsizetype at = headerSize;
     while (at < size) {
         if (size - at < 4) {
             restored.journalDamaged = true;
