@@ -13,6 +13,7 @@
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/language_provider.h"
+#include "ui/theme/fallback_fonts.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/page.h"
@@ -44,6 +45,8 @@ MyApp::MyApp(PageFactory firstPage, QWidget* parent)
     setObjectName(QStringLiteral("MyApp"));
     setWindowTitle(title());
     QApplication::setPalette(Theme::palette());
+    // Before any page exists, so that every widget inherits the fallbacks.
+    FallbackFonts::install();
     setStyleSheet(Theme::styleSheet());
     setAutoFillBackground(true);
 
