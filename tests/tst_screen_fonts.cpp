@@ -18,6 +18,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -77,7 +78,10 @@ private Q_SLOTS:
         // The world the test is about: the system offers DejaVu and nothing else, so
         // without the bundled fonts Japanese is drawn as boxes.
         for (const QString& family : QFontDatabase::families()) {
-            QVERIFY2(family.startsWith(QLatin1String("DejaVu Sans")), qPrintable(family));
+            // Generic names such as "Monospace" are listed too: what they stand for counts.
+            const QString drawnWith = QFontInfo(QFont(family)).family();
+            QVERIFY2(drawnWith.startsWith(QLatin1String("DejaVu Sans")),
+                     qPrintable(family + " is " + drawnWith));
         }
         QVERIFY2(drawnWith(kJapanese, QApplication::font()).missing > 0,
                  qPrintable(describe(kJapanese, drawnWith(kJapanese, QApplication::font()))));

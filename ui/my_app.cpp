@@ -35,7 +35,10 @@ std::vector<std::unique_ptr<LocalizationDelegate>> makeLocalizationDelegates() {
 } // namespace
 
 MyApp::MyApp(PageFactory firstPage, QWidget* parent)
-    : QWidget(parent)
+    // The fallback fonts are the application's before the root exists: every widget of App
+    // then starts with them (widgets below a style sheet never take a later change from their
+    // parent).
+    : QWidget((FallbackFonts::install(), parent))
     , m_scope(new AppScope(this))
     , m_navigator(new Navigator(this))
     , m_toasts(nullptr)
@@ -45,8 +48,6 @@ MyApp::MyApp(PageFactory firstPage, QWidget* parent)
     setObjectName(QStringLiteral("MyApp"));
     setWindowTitle(title());
     QApplication::setPalette(Theme::palette());
-    // Before any page exists, so that every widget inherits the fallbacks.
-    FallbackFonts::install();
     setStyleSheet(Theme::styleSheet());
     setAutoFillBackground(true);
 

@@ -3,9 +3,11 @@
 #include "ui/log/logger_utils.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QResource>
+#include <QWidget>
 
 namespace {
 
@@ -72,4 +74,10 @@ QFont FallbackFonts::withFallbacks(const QFont& font) {
 
 void FallbackFonts::install() {
     QApplication::setFont(withFallbacks(QApplication::font()));
+    // Qt tells windows alone, and only once its event loop has run: the widgets made
+    // before (the host's window and menus) are told here.
+    QEvent change(QEvent::ApplicationFontChange);
+    for (QWidget* widget : QApplication::allWidgets()) {
+        QCoreApplication::sendEvent(widget, &change);
+    }
 }

@@ -23,6 +23,6 @@ public:
     static QStringList families();
     // `font` with the family it resolves to first and the bundled families after it.
     static QFont withFallbacks(const QFont& font);
-    // Makes the application font one with the fallbacks: every widget inherits it.
+    // Makes the application font one with the fallbacks and tells the widgets that exist.
     static void install();
 };
