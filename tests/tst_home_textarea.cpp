@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -672,6 +673,78 @@ private Q_SLOTS:
         const QImage after = m_area->viewport()->grab().toImage();
         QVERIFY(after != before);
         QCOMPARE(after, fresh.viewport()->grab().toImage());
+    }
+
+    // After an edit the window shows what a fresh text area shows for the same text, to the
+    // pixel: accents above a line and descenders below it are erased with their line and
+    // drawn again with it, also where they reach into the margin or a neighbour's box.
+    // The picture is the window's backing store, which the offscreen platform keeps from
+    // frame to frame and into which only what the widget asked to repaint is drawn again, as
+    // on a real screen (QWidget::grab() would draw everything anew and hide the fault).
+    void editsLeaveNoStalePixels_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("clear") << QStringLiteral("ÖÜber Äpfel\nÜbung Öl gjpq\n") << "clear";
+        QTest::newRow("pen appends") << QStringLiteral("Zeile eins\n") << "append";
+        QTest::newRow("delete a line with accents")
+            << QStringLiteral("Zeile eins gjpq\nÄrger über Öl\nÖÜ zuletzt") << "delete line 2";
+        QTest::newRow("type over a selection") << QStringLiteral("Zeile eins\nÖÜ zwei") << "type over ÖÜ";
+    }
+
+    void editsLeaveNoStalePixels() {
+        QFETCH(QString, text);
+        QFETCH(QString, edit);
+        const QString hint = QStringLiteral("Scanned content is shown here");
+        m_text->setText(text);
+        makeArea(QSize(300, 200));
+        m_area->setPlaceholderText(hint);
+        m_area->clearFocus(); // no caret, which a fresh area would not draw either
+        auto onScreen = [](QWidget* window) {
+            QCoreApplication::processEvents(); // the repaint that is due
+            return window->screen()->grabWindow(window->winId()).toImage();
+        };
+        const QImage before = onScreen(m_area.get());
+        if (edit == u"clear") {
+            m_text->clear();
+        } else if (edit == u"append") {
+            m_text->append(QStringLiteral("ÖÜ Zeile zwei\n"));
+            m_text->append(QStringLiteral("Ärger über Öl\n"));
+            m_text->append(QStringLiteral("gjpq ÜÖ"));
+        } else if (edit == u"delete line 2") {
+            m_area->select(16, 30);
+            QTest::keyClick(m_area.get(), Qt::Key_Backspace);
+            QCOMPARE(m_text->text(), QStringLiteral("Zeile eins gjpq\nÖÜ zuletzt"));
+        } else {
+            m_area->select(11, 13);
+            QTest::keyClicks(m_area.get(), "ou");
+            QCOMPARE(m_text->text(), QStringLiteral("Zeile eins\nou zwei"));
+        }
+        const QImage shown = onScreen(m_area.get());
+        QVERIFY(shown != before);
+
+        TextController freshText;
+        freshText.setText(m_text->text());
+        ScannedTextArea fresh(&freshText);
+        fresh.setFocusPolicy(Qt::NoFocus);
+        fresh.setPlaceholderText(hint);
+        fresh.resize(m_area->size());
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        const QImage expected = onScreen(&fresh);
+        QCOMPARE(shown.size(), expected.size());
+        QRect wrong;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) != expected.pixel(x, y)) {
+                    wrong |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("pixels differ in x %1..%2, y %3..%4")
+                                                 .arg(wrong.left())
+                                                 .arg(wrong.right())
+                                                 .arg(wrong.top())
+                                                 .arg(wrong.bottom())));
     }
 
     // The layouts kept for drawing move with the text after an edit and are

@@ -13,6 +13,7 @@
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/language_provider.h"
+#include "ui/theme/fallback_fonts.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/page.h"
@@ -34,7 +35,10 @@ std::vector<std::unique_ptr<LocalizationDelegate>> makeLocalizationDelegates() {
 } // namespace
 
 MyApp::MyApp(PageFactory firstPage, QWidget* parent)
-    : QWidget(parent)
+    // The fallback fonts are the application's before the root exists: every widget of App
+    // then starts with them (widgets below a style sheet never take a later change from their
+    // parent).
+    : QWidget((FallbackFonts::install(), parent))
     , m_scope(new AppScope(this))
     , m_navigator(new Navigator(this))
     , m_toasts(nullptr)

@@ -13,6 +13,10 @@ about pages with the privacy policy handed to the desktop, the interface switche
 scan language found by typing "Français" and sent to the pen, a new start that opens in German
 at once, and the pages in Japanese, with a screenshot of each.
 
+The program runs with DejaVu Sans as the only system font, as on a machine with no other; the
+home page with Latin, German and Japanese text and the home page in Japanese are kept as
+screenshots (fonts-*.png, the text area also at twice the size) for a person to look at.
+
 Everything the run leaves behind (screenshots, the program's output and log, the exported file,
 the accessibility tree on failure) stays in the artefact folder given with --artefacts.
 
@@ -298,6 +302,7 @@ class World:
         else:
             executable = os.path.join(self.install, os.path.basename(self.args.quillhub))
         env = self.base_env()
+        env["FONTCONFIG_FILE"] = self.dejavu_only_fonts()
         env.update({
             "PATH": self.fake_bin + os.pathsep + env["PATH"],
             "QT_QPA_PLATFORM": "xcb",
@@ -320,6 +325,24 @@ class World:
                 env[option] = joined
         env.update(extra_env or {})
         self.quillhub = self.start(name or ("quillhub" if install else "quillhub-again"), [executable], env)
+
+    def dejavu_only_fonts(self):
+        """A fontconfig set-up that leaves out every system font but DejaVu Sans, so that the
+        program draws as on a machine with no other font, whatever this one has installed."""
+        path = os.path.join(self.root, "fonts.conf")
+        if not os.path.isfile(path):
+            with open(path, "w") as f:
+                f.write("""<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="no">/etc/fonts/fonts.conf</include>
+  <selectfont>
+    <acceptfont><pattern><patelt name="family"><string>DejaVu Sans</string></patelt></pattern></acceptfont>
+    <rejectfont><pattern/></rejectfont>
+  </selectfont>
+</fontconfig>
+""")
+        return path
 
     def quillhub_alive(self):
         if self.quillhub.poll() is not None:
@@ -632,6 +655,7 @@ class Run:
         self.begin("6. home page with text")
         time.sleep(0.3)  # the last paint after the text arrived
         w.screenshot("2-home-with-text.png")
+        self.scripts_on_screen("fonts-1-home-latin-german-japanese")
 
         self.begin("7. Copy puts exactly the text on the clipboard")
         press(w.wait("the button 'Copy'", 5, lambda: self.find("push button", "Copy")))
@@ -817,6 +841,7 @@ class Run:
         press(self.find("push button", "戻る"))
         w.wait("the home page again", 5,
                lambda: self.find_where("push button", lambda name: name.startswith("スキャン言語:")))
+        self.scripts_on_screen("fonts-2-home-ja")
 
         self.begin("15. closing the window ends the program cleanly")
         code = w.stop_quillhub()
@@ -824,6 +849,26 @@ class Run:
             raise StepFailed("quillhub did not quit after its window was closed")
         if code != 0:
             raise StepFailed("quillhub exited with code %d after its window was closed (see quillhub.err)" % code)
+
+    # ---- scripts on screen with DejaVu as the only system font ---------------------------
+
+    def scripts_on_screen(self, name):
+        """Screenshots to look at: the window, and its text area at twice the size, drawn with
+        DejaVu as the system's only font (World.dejavu_only_fonts) and the fonts the program
+        ships for Japanese, Chinese and Korean. Checks that the program saw no other font."""
+        w = self.world
+        env = dict(w.base_env(), FONTCONFIG_FILE=w.dejavu_only_fonts())
+        listed = subprocess.run(["fc-list", ":", "family"], env=env, capture_output=True, text=True,
+                                timeout=self.clock.remaining(15))
+        others = sorted({f for f in listed.stdout.splitlines() if f and not f.startswith("DejaVu Sans")})
+        if listed.returncode != 0 or others:
+            raise StepFailed("fontconfig offers fonts other than DejaVu Sans: %r %s" % (others, listed.stderr))
+        self.shot(name + ".png")
+        area = w.wait("the text area", 5, lambda: self.find_where("text", lambda _name: True))
+        box = area.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        path = w.screenshot(name + "-text-area-x2.png")
+        subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (box.width, box.height, box.x, box.y),
+                        "+repage", "-scale", "200%", path], check=True, timeout=self.clock.remaining(15))
 
     # ---- helpers of the later steps ----------------------------------------------------
 

@@ -215,6 +215,12 @@ void ScannedTextArea::onControllerChanged(const TextChange& change, bool userEdi
             const bool blit = change.start >= viewTop && (damage.isEmpty() || damage.from >= viewTop);
             layoutViewport(blit);
             repaintDamage(damage);
+            const qsizetype length = textLength();
+            if (!m_placeholder.isEmpty() &&
+                (length == 0) != (length - change.inserted + change.removed == 0)) {
+                // The placeholder comes or goes: it is wrapped to the whole view, not to lines.
+                viewport()->update();
+            }
         }
     }
     selectionMaybeChanged();
@@ -307,6 +313,9 @@ void ScannedTextArea::ensureGeometry() {
     const bool fontChanged = !m_fontSet || m_layoutFont != font();
     if (!fontChanged && width == m_wrapWidth) {
         return;
+    }
+    if (fontChanged) {
+        m_ink = inkOverhang(font(), m_ascent, m_lineHeight);
     }
     if (fontChanged || m_wrapWidth <= 0) {
         m_breaker.setCharsPerLineHint(qMax<qsizetype>(8, qsizetype(width / metrics.averageCharWidth())));
@@ -447,18 +456,20 @@ void ScannedTextArea::repaintDamage(const TextLineIndex::Damage& damage) {
         const qsizetype last = m_index.lineForPosition(qMin(damage.to, length));
         bottom = qMin(bottom, lineTop(last) + m_lineHeight - scroll);
     }
-    const QRect rect = QRect(0, top, viewport()->width(), bottom - top).intersected(viewport()->rect());
-    if (!rect.isEmpty()) {
-        viewport()->update(rect);
-    }
+    repaintLineBoxes(top, bottom);
 }
 
 void ScannedTextArea::repaintPositions(qsizetype from, qsizetype to) {
     const qsizetype first = m_index.lineForPosition(qMin(from, to));
     const qsizetype last = m_index.lineForPosition(qMax(from, to));
     const int scroll = verticalScrollBar()->value();
-    const int top = lineTop(first) - scroll;
-    const int bottom = lineTop(last) + m_lineHeight - scroll;
+    repaintLineBoxes(lineTop(first) - scroll, lineTop(last) + m_lineHeight - scroll);
+}
+
+void ScannedTextArea::repaintLineBoxes(int top, int bottom) {
+    // What was drawn there before also reached out of the boxes: erase that too.
+    top -= m_ink.above;
+    bottom += m_ink.below;
     const QRect rect = QRect(0, top, viewport()->width(), bottom - top).intersected(viewport()->rect());
     if (!rect.isEmpty()) {
         viewport()->update(rect);
@@ -641,8 +652,12 @@ void ScannedTextArea::paintEvent(QPaintEvent* event) {
     const int scroll = verticalScrollBar()->value();
     const QRect area = event->rect();
     const qsizetype count = m_index.lineCount();
-    const qsizetype first = bound(0, (area.top() + scroll - kMargin) / m_lineHeight, count - 1);
-    const qsizetype last = bound(first, (area.bottom() + scroll - kMargin) / m_lineHeight, count - 1);
+    // Every line whose ink reaches into the area is drawn again, also the neighbours of a
+    // line that was repainted: the area's background has just erased their accents and
+    // descenders.
+    const qsizetype first = bound(0, (area.top() - m_ink.below + scroll - kMargin) / m_lineHeight, count - 1);
+    const qsizetype last =
+        bound(first, (area.bottom() + m_ink.above + scroll - kMargin) / m_lineHeight, count - 1);
     // Lines on screen are laid out before they are drawn (normally done already).
     m_index.realize(current, first, last, cacheSink());
     if (!m_index.takeDamage().isEmpty()) {

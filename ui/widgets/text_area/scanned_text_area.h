@@ -2,6 +2,7 @@
 
 #include "ui/base/app_export.h"
 #include "ui/provider/text_controller.h"
+#include "ui/widgets/text_area/ink_overhang.h"
 #include "ui/widgets/text_area/line_breaker.h"
 #include "ui/widgets/text_area/line_layout_cache.h"
 #include "ui/widgets/text_area/text_edit_control.h"
@@ -180,6 +181,8 @@ private:
     void scheduleBackgroundLayout();
     void repaintDamage(const TextLineIndex::Damage& damage);
     void repaintPositions(qsizetype from, qsizetype to);
+    // Repaints the view's rows [top, bottom) of line boxes, with the ink reaching out of them.
+    void repaintLineBoxes(int top, int bottom);
     std::pair<qsizetype, qsizetype> visibleLines() const;
     int lineTop(qsizetype line) const; // document coordinates
     QTextLayout* layoutFor(const TextLineIndex::LineInfo& line) const;
@@ -208,6 +211,7 @@ private:
     int m_lineHeight = 16;
     qreal m_ascent = 12;
     int m_cursorWidth = 1;
+    InkOverhang m_ink;
 
     // What was last drawn of the selection and caret, so that a change repaints both places.
     TextSelection m_shownSelection;

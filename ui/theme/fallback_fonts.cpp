@@ -1,0 +1,83 @@
+#include "ui/theme/fallback_fonts.h"
+
+#include "ui/log/logger_utils.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QResource>
+#include <QWidget>
+
+namespace {
+
+// In the order they are tried, by the asset paths the PDF export reads them from.
+const char* const kAssets[] = {
+    "assets/font/DroidSansFallbackFull.ttf",
+    "assets/font/NanumGothic.ttf",
+};
+
+// Registers one font asset; its family, or "" when it cannot be used.
+QString registerAsset(const QString& asset) {
+    const QResource resource(QStringLiteral(":/") + asset);
+    if (!resource.isValid() || resource.size() == 0) {
+        LoggerUtils::d(QStringLiteral("fallback font missing:") + asset);
+        return QString();
+    }
+    // Stored as it is, the data stays where it is for the life of the process
+    // (App is never unloaded), so the font database may point into it.
+    const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+                                ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                                          qsizetype(resource.size()))
+                                : resource.uncompressedData();
+    const int id = QFontDatabase::addApplicationFontFromData(data);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        LoggerUtils::d(QStringLiteral("fallback font unusable:") + asset);
+        return QString();
+    }
+    return families.first();
+}
+
+QStringList registerAll() {
+    QStringList families;
+    for (const char* asset : kAssets) {
+        const QString family = registerAsset(QString::fromLatin1(asset));
+        if (!family.isEmpty()) {
+            families.append(family);
+        }
+    }
+    return families;
+}
+
+} // namespace
+
+QStringList FallbackFonts::families() {
+    static const QStringList registered = registerAll();
+    return registered;
+}
+
+QFont FallbackFonts::withFallbacks(const QFont& font) {
+    // The family the font really resolves to: a generic name such as "Sans Serif" is no
+    // family of the font database, and listed first it would leave the bundled fonts to
+    // draw Latin text as well.
+    QStringList order{QFontInfo(font).family()};
+    for (const QString& family : families()) {
+        if (!order.contains(family)) {
+            order.append(family);
+        }
+    }
+    QFont result = font;
+    result.setFamilies(order);
+    return result;
+}
+
+void FallbackFonts::install() {
+    QApplication::setFont(withFallbacks(QApplication::font()));
+    // Qt tells windows alone, and only once its event loop has run: the widgets made
+    // before (the host's window and menus) are told here.
+    QEvent change(QEvent::ApplicationFontChange);
+    for (QWidget* widget : QApplication::allWidgets()) {
+        QCoreApplication::sendEvent(widget, &change);
+    }
+}
