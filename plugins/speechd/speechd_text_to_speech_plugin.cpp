@@ -318,26 +318,7 @@ QCoro::Task<int> SpeechdTextToSpeechPlugin::pause() {
     if (m_state != State::Speaking) {
         co_return 0;
     }
-    QPointer<SpeechdTextToSpeechPlugin> self(this);
-    m_state = State::Pausing;
-    const quint64 run = m_run;
-    QCoro::Task<bool> cancelling = cancel();
-    const bool ok = co_await cancelling;
-    if (!self) {
-        co_return 0;
-    }
-    if (!ok) {
-        if (run == m_run) {
-            fail(QStringLiteral("connection to speech-dispatcher lost"));
-        }
-        co_return 0;
-    }
-    QTimer::singleShot(kCancelGrace, this, [this, run] {
-        if (run == m_run && m_state == State::Pausing) {
-            settleCancel();
-        }
-    });
-    co_return 1;
+    co_return co_await cancelInto(State::Pausing);
 }
 
 QCoro::Task<int> SpeechdTextToSpeechPlugin::stop() {
@@ -354,8 +335,14 @@ QCoro::Task<int> SpeechdTextToSpeechPlugin::stop() {
     case State::Pausing:
         break;
     }
+    co_return co_await cancelInto(State::Stopping);
+}
+
+// Pause and stop both cancel the reading and wait in `waiting` for the
+// service's cancel event, settling on their own if it never comes.
+QCoro::Task<int> SpeechdTextToSpeechPlugin::cancelInto(State waiting) {
     QPointer<SpeechdTextToSpeechPlugin> self(this);
-    m_state = State::Stopping;
+    m_state = waiting;
     const quint64 run = m_run;
     QCoro::Task<bool> cancelling = cancel();
     const bool ok = co_await cancelling;
@@ -368,8 +355,8 @@ QCoro::Task<int> SpeechdTextToSpeechPlugin::stop() {
         }
         co_return 0;
     }
-    QTimer::singleShot(kCancelGrace, this, [this, run] {
-        if (run == m_run && m_state == State::Stopping) {
+    QTimer::singleShot(kCancelGrace, this, [this, run, waiting] {
+        if (run == m_run && m_state == waiting) {
             settleCancel();
         }
     });

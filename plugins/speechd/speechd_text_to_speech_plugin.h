@@ -75,6 +75,7 @@ private:
     template <typename T>
     QCoro::Task<T> onWorker(std::function<T(SpeechdConnection&)> job, T fallback);
     QCoro::Task<bool> cancel();
+    QCoro::Task<int> cancelInto(State waiting);
     QCoro::Task<int> setting(std::function<bool(SpeechdConnection&)> apply);
 
     QCoro::Task<int> send(quint64 run, int piece, int from);
