@@ -71,6 +71,20 @@ private Q_SLOTS:
         QCOMPARE(readFile(dayFile(4)), QByteArray("\n0:0:1:0  next day"));
     }
 
+    void aBatchCrossingMidnightSplitsIntoItsDayFilesInOrder() {
+        const auto at = [](int day, int hour) {
+            return QDateTime(QDate(2026, 12, day), QTime(hour, 0)).toMSecsSinceEpoch();
+        };
+        LogFile::appendAll({{QStringLiteral("a"), at(3, 23)},
+                            {QString(), at(3, 23)},
+                            {QStringLiteral("b"), at(3, 23)},
+                            {QStringLiteral("c"), at(4, 0)},
+                            {QStringLiteral("d"), at(3, 23)}, // a clock set back
+                            {QStringLiteral("e"), at(4, 1)}});
+        QCOMPARE(readFile(dayFile(3)), QByteArray("\n23:0:0:0  a\n23:0:0:0  b\n23:0:0:0  d"));
+        QCOMPARE(readFile(dayFile(4)), QByteArray("\n0:0:0:0  c\n1:0:0:0  e"));
+    }
+
     void dayFilesUntouchedForAMonthAreDeleted() {
         const QDateTime now(QDate(2026, 12, 16), QTime(12, 0));
         QVERIFY(QDir().mkpath(documents() + QStringLiteral("/ORBIwand")));

@@ -25,6 +25,26 @@ QByteArray LogFile::line(const QTime& time, const QString& message) {
     return line;
 }
 
+namespace {
+
+// A failure of the log is never logged: it would only ask for another failing line.
+bool appendBytes(const QString& file, const QByteArray& bytes) {
+    if (!QFileInfo::exists(file) && !QDir().mkpath(QFileInfo(file).absolutePath())) {
+        return false;
+    }
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return false;
+    }
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        return false;
+    }
+    out.close();
+    return out.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
 QString LogFile::append(const QString& message, const QDateTime& loggedAt) {
     if (message.isEmpty()) {
         return {};
@@ -34,20 +54,35 @@ QString LogFile::append(const QString& message, const QDateTime& loggedAt) {
         return {};
     }
     const QString file = path(documents, loggedAt.date().day());
-    // A failure of the log is never logged: it would only ask for another failing line.
-    if (!QFileInfo::exists(file) && !QDir().mkpath(QFileInfo(file).absolutePath())) {
-        return {};
+    return appendBytes(file, line(loggedAt.time(), message)) ? file : QString();
+}
+
+void LogFile::appendAll(const std::deque<Entry>& entries) {
+    if (entries.empty()) {
+        return;
     }
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return {};
+    const QString documents = AppFolder::documentsDirectory();
+    if (documents.isEmpty()) {
+        return;
     }
-    const QByteArray bytes = line(loggedAt.time(), message);
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        return {};
+    int day = 0;
+    QByteArray pending;
+    for (const Entry& entry : entries) {
+        if (entry.message.isEmpty()) {
+            continue;
+        }
+        const QDateTime loggedAt = QDateTime::fromMSecsSinceEpoch(entry.msecsSinceEpoch);
+        const int lineDay = loggedAt.date().day();
+        if (lineDay != day && !pending.isEmpty()) {
+            appendBytes(path(documents, day), pending);
+            pending.clear();
+        }
+        day = lineDay;
+        pending.append(line(loggedAt.time(), entry.message));
     }
-    out.close();
-    return out.error() == QFileDevice::NoError ? file : QString();
+    if (!pending.isEmpty()) {
+        appendBytes(path(documents, day), pending);
+    }
 }
 
 int LogFile::removeOlderThan(const QString& documentsDirectory, const QDateTime& now, int days) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTime>
 
+#include <deque>
+
 // The day files of the log: one per day of the month in the application
 // folder, appended to line by line. Only the log writer's thread writes them.
 class APP_EXPORT LogFile {
@@ -18,6 +20,14 @@ public:
     // Appends the line for `message`, logged at `loggedAt` (local time), to that
     // day's file and returns the file's path, or "" when nothing was written.
     static QString append(const QString& message, const QDateTime& loggedAt);
+
+    struct Entry {
+        QString message;
+        qint64 msecsSinceEpoch;
+    };
+    // Appends the lines of `entries` in order, each to the file of its day. Each run of lines of one day is
+    // written with one open and one write: the writer thread keeps up with a pen at its peak rate this way.
+    static void appendAll(const std::deque<Entry>& entries);
     // Deletes the day files last written more than `days` days before `now`:
     // a file per day of the month would otherwise keep every month's lines for
     // good. One log line per file deleted; gives how many went.

@@ -1,9 +1,6 @@
 #include "ui/log/log_writer.h"
 
 #include "ui/base/app_runtime.h"
-#include "ui/log/log_file.h"
-
-#include <QDateTime>
 
 LogWriter::LogWriter()
     : m_thread([this] { run(); }) {}
@@ -49,7 +46,7 @@ void LogWriter::flush() {
 }
 
 void LogWriter::run() {
-    std::deque<Line> batch;
+    std::deque<LogFile::Entry> batch;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_writerAsleep = true;
@@ -61,9 +58,7 @@ void LogWriter::run() {
         // Take every waiting line at once: callers then rarely meet the writer at the lock.
         batch.swap(m_queue);
         lock.unlock();
-        for (const Line& line : batch) {
-            LogFile::append(line.message, QDateTime::fromMSecsSinceEpoch(line.msecsSinceEpoch));
-        }
+        LogFile::appendAll(batch);
         const auto written = batch.size();
         batch.clear();
         lock.lock();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/log/log_file.h"
+
 #include <QString>
 
 #include <condition_variable>
@@ -8,10 +10,9 @@
 #include <mutex>
 #include <thread>
 
-// Appends log lines to their day file on a thread of its own, one at a
-// time, in the order they were queued. Each line carries the instant of its call, so a backlog never shifts a
-// time stamp or moves a line into the next day's file. Lines still queued when the writer is destroyed are
-// written before its thread ends.
+// Appends log lines to their day file on a thread of its own, in the order they were queued. Each line
+// carries the instant of its call, so a backlog never shifts a time stamp or moves a line into the next day's
+// file. Lines still queued when the writer is destroyed are written before its thread ends.
 class LogWriter {
 public:
     LogWriter();
@@ -30,11 +31,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    struct Line {
-        QString message;
-        qint64 msecsSinceEpoch;
-    };
-    std::deque<Line> m_queue;
+    std::deque<LogFile::Entry> m_queue;
     std::uint64_t m_queued = 0;
     std::uint64_t m_written = 0;
     bool m_stopping = false;
