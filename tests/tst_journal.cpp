@@ -2,10 +2,12 @@
 // damaged; the journal through a controller and back; the text coming back
 // into a new window.
 
+#include "tests/support/storage_support.h"
 #include "tests/support/test_engine.h"
 #include "ui/journal/journal_format.h"
 #include "ui/journal/journal_writer.h"
 #include "ui/journal/text_journal.h"
+#include "ui/l10n/l10n.h"
 #include "ui/log/logger_utils.h"
 #include "ui/my_app.h"
 #include "ui/page/home_page.h"
@@ -13,6 +15,7 @@
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/text_controller.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/toast_overlay.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,7 +260,45 @@ private Q_SLOTS:
                  1);
         QCOMPARE(messages.filter(QStringLiteral("restore text:26, ")).size(), 1);
     }
+
+    void aFolderThatCannotKeepTheTextIsNamedOnScreen_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("documents path runs through a file") << "blocked";
+        QTest::newRow("read-only journal folder") << "read-only";
+        QTest::newRow("disk fills while scanning") << "full";
+    }
+    void aFolderThatCannotKeepTheTextIsNamedOnScreen() {
+        QFETCH(QString, fault);
+        TestEngine engine;
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString home = scratch.path();
+        if (fault == QLatin1String("blocked")) {
+            QFile blocker(home + QStringLiteral("/not-a-folder"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            engine.directories().setDocumentsDirectory(blocker.fileName() + QStringLiteral("/Documents"));
+        } else {
+            if (!storage_test::canMount()) {
+                QSKIP("needs a private mount namespace for a read-only or full folder");
+            }
+            engine.directories().setDocumentsDirectory(home + QStringLiteral("/Documents"));
+            QCOMPARE(storage_test::mountTmpfs(journalFolder(), 16), QString());
+            if (fault == QLatin1String("read-only")) {
+                QCOMPARE(storage_test::remountReadOnly(journalFolder()), QString());
+            }
+        }
+        const QString folder = journalFolder();
+        MyApp app([] { return new HomePage; });
+        app.show();
+        QTRY_VERIFY(qobject_cast<HomePage*>(app.navigator().top()));
+        const QString scanned = QString(64 * 1024, QLatin1Char('x'));
+        app.scope().bleResultProvider().updateState(scanned);
+        const QString told = S::of(&app).hint_text_not_saved(folder);
+        QTRY_COMPARE(app.toastOverlay().visibleText(), told);
+        QVERIFY(told.contains(folder));
+        QCOMPARE(app.scope().bleResultProvider().textController().text(), scanned);
+    }
 };
 
-QTEST_MAIN(TestJournal)
+QUILLHUB_STORAGE_TEST_MAIN(TestJournal)
 #include "tst_journal.moc"

@@ -60,6 +60,7 @@ const std::vector<Key>& allKeys() {
         WITH_ARGUMENT(hint_language_not_support),
         PLAIN(hint_please_turn_on_location),
         WITH_ARGUMENT(hint_text_restored),
+        WITH_ARGUMENT(hint_text_not_saved),
         PLAIN(hint_write_failed),
         WITH_ARGUMENT(hint_write_success),
         PLAIN(text_about),

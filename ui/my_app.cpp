@@ -90,20 +90,23 @@ void MyApp::build(PageFactory firstPage) {
     LogFile::removeOlderThan(AppFolder::documentsDirectory(), Clock::now());
     // The last session's text is back before any page can show or change it.
     const qsizetype restored = m_journal->start(TextJournal::defaultFolder());
-    if (restored > 0) {
-        connect(m_navigator, &Navigator::pagesChanged, this,
-                [this, restored] { announceRestored(restored); });
+    if (restored > 0 || !m_journal->unwritableFolder().isEmpty()) {
+        connect(m_navigator, &Navigator::pagesChanged, this, [this, restored] { announceJournal(restored); });
     }
+    // Without its folder the text lives in memory only, and the user must know before closing the window.
+    connect(m_journal, &TextJournal::writeFailed, this,
+            [this](const QString& folder) { UIUtils::showToast(S::of(this).hint_text_not_saved(folder)); });
     m_navigator->push(firstPage ? firstPage() : new Page);
 }
 
-void MyApp::announceRestored(qsizetype characters) {
-    // Once, when the text area is on screen to show what came back.
+void MyApp::announceJournal(qsizetype restored) {
     if (!qobject_cast<HomePage*>(m_navigator->top())) {
         return;
     }
     disconnect(m_navigator, &Navigator::pagesChanged, this, nullptr);
-    UIUtils::showToast(S::of(this).hint_text_restored(locale().toString(characters)));
+    const QString unwritable = m_journal->unwritableFolder();
+    UIUtils::showToast(unwritable.isEmpty() ? S::of(this).hint_text_restored(locale().toString(restored))
+                                            : S::of(this).hint_text_not_saved(unwritable));
 }
 
 void MyApp::rebuild() {

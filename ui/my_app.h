@@ -52,7 +52,8 @@ Q_SIGNALS:
 private:
     void build(PageFactory firstPage);
     void rebuild();
-    void announceRestored(qsizetype characters);
+    // Tells, once the text area is on screen, what became of the last session's text.
+    void announceJournal(qsizetype restored);
 
     AppScope* m_scope;
     Navigator* m_navigator;

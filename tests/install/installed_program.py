@@ -234,8 +234,11 @@ def read_only_home(program, prefix, world, timeout):
     out = output_of(world, "quillhub-read-only-home")
     failures = [line for line in out.splitlines() if "failed: " in line and world.home in line]
     check(failures, "no line says where writing failed:\n" + out[-2000:])
+    # The window says it too: the text is not kept after the program closes.
+    told = [line for line in out.splitlines() if "show toast:Cannot save the text in " + world.home in line]
+    check(told, "the window did not say where the text cannot be kept:\n" + out[-2000:])
     check(not os.path.exists(os.path.join(prefix, "bin", "cache.txt")), "cache.txt was written beside the program")
-    log("read-only HOME: the sample text arrived; it said: " + failures[0].strip())
+    log("read-only HOME: the sample text arrived; it said: " + failures[0].strip() + "; shown: " + told[0].strip())
 
 
 def main():

@@ -13,9 +13,11 @@
 #include <io.h>
 #endif
 
-JournalWriter::JournalWriter(QString folder, quint64 generation)
+JournalWriter::JournalWriter(QString folder, quint64 generation,
+                             std::function<void(const QString&)> onFailure)
     : m_folder(std::move(folder))
     , m_generation(generation)
+    , m_onFailure(std::move(onFailure))
     , m_thread([this] { run(); }) {}
 
 JournalWriter::~JournalWriter() {
@@ -67,6 +69,9 @@ void JournalWriter::fail(const QString& what) {
     // Once per run of failures: a full disk would otherwise log every keystroke.
     if (!m_failing) {
         LoggerUtils::d(QStringLiteral("journal write failed: ") + what);
+        if (m_onFailure) {
+            m_onFailure(what);
+        }
     }
     m_failing = true;
     m_needsSnapshot = true;

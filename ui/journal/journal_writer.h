@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -23,8 +24,9 @@ class QFile;
 // written first. A failing disk is logged once and retried with the next edit.
 class APP_EXPORT JournalWriter {
 public:
-    // `folder` holds the files; `generation` is the one the files on disk have now.
-    JournalWriter(QString folder, quint64 generation);
+    // `folder` holds the files; `generation` is the one the files on disk have now. `onFailure` is called
+    // on the writer's thread with what went wrong, once per run of failed writes.
+    JournalWriter(QString folder, quint64 generation, std::function<void(const QString&)> onFailure = {});
     ~JournalWriter();
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
@@ -57,6 +59,7 @@ private:
 
     const QString m_folder;
     quint64 m_generation;
+    const std::function<void(const QString&)> m_onFailure;
     QFile* m_journal = nullptr; // the writer thread's alone
     bool m_failing = false;
 

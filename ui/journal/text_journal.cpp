@@ -48,12 +48,18 @@ qsizetype TextJournal::start(const QString& folder) {
     }
     if (!QDir().mkpath(folder)) {
         LoggerUtils::d(QStringLiteral("journal off: cannot create ") + folder);
+        m_unwritableFolder = folder;
         return 0;
     }
     m_lock = std::make_unique<QLockFile>(folder + QStringLiteral("/journal.lock"));
     m_lock->setStaleLockTime(0); // a crashed copy's lock is taken over by its process id, never by age
     if (!m_lock->tryLock(0)) {
-        LoggerUtils::d(QStringLiteral("journal off: in use by another copy"));
+        if (m_lock->error() == QLockFile::LockFailedError) {
+            LoggerUtils::d(QStringLiteral("journal off: in use by another copy"));
+        } else {
+            LoggerUtils::d(QStringLiteral("journal off: cannot write ") + folder);
+            m_unwritableFolder = folder;
+        }
         m_lock.reset();
         return 0;
     }
@@ -68,7 +74,10 @@ qsizetype TextJournal::start(const QString& folder) {
         keepAside(journalPath);
     }
     m_generation = restored.generation;
-    m_writer = std::make_unique<JournalWriter>(folder, m_generation);
+    m_writer = std::make_unique<JournalWriter>(folder, m_generation, [this, folder](const QString&) {
+        QMetaObject::invokeMethod(
+            this, [this, folder] { Q_EMIT writeFailed(folder); }, Qt::QueuedConnection);
+    });
     if (restored.snapshotDamaged || restored.journalDamaged || restored.records > 0) {
         // Start from one whole snapshot: a start never replays these edits again.
         compact(restored.text);

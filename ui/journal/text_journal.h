@@ -35,6 +35,8 @@ public:
     // how many characters came back. Logs one line.
     qsizetype start(const QString& folder);
     bool isJournaling() const { return m_writer != nullptr; }
+    // The folder start() could not write to, or "": the text is then kept in memory only.
+    QString unwritableFolder() const { return m_unwritableFolder; }
     // Blocks until every change so far is on disk.
     void flush();
 
@@ -43,6 +45,11 @@ public:
     // The journal is folded into a snapshot once it holds this many bytes more than the text.
     static constexpr qsizetype kCompactSlack = 1 << 20;
 
+Q_SIGNALS:
+    // A write into `folder` failed while journaling (a full disk, the folder taken away); once per run of
+    // failures. The writer keeps trying with each change.
+    void writeFailed(const QString& folder);
+
 private:
     void onChanged(const TextChange& change);
     void compact(const QString& text);
@@ -50,6 +57,7 @@ private:
     QPointer<TextController> m_controller;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<JournalWriter> m_writer;
+    QString m_unwritableFolder;
     quint64 m_generation = 0;
     qsizetype m_journalBytes = 0;
 };

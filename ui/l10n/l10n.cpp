@@ -111,6 +111,12 @@ QString S::hint_text_restored(const QString& count) const {
     return qtTrId("hint_text_restored").arg(count);
 }
 
+QString S::hint_text_not_saved(const QString& folder) const {
+    //: Toast when the folder that keeps the scanned text between sessions cannot be written; %1 is the folder
+    //% "Cannot save the text in %1: it is kept only while the program is open. Export it to keep it."
+    return qtTrId("hint_text_not_saved").arg(folder);
+}
+
 QString S::hint_write_failed() const {
     //: Toast when an export could not be written
     //% "Write failed, please try again later!"

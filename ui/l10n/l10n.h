@@ -55,6 +55,7 @@ public:
     QString hint_language_not_support(const QString& name) const;
     QString hint_please_turn_on_location() const;
     QString hint_text_restored(const QString& count) const;
+    QString hint_text_not_saved(const QString& folder) const;
     QString hint_write_failed() const;
     QString hint_write_success(const QString& path) const;
     QString text_about() const;

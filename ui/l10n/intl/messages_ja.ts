@@ -48,6 +48,11 @@
         <extracomment>Toast at start when the text of the last session came back; %1 is how many characters</extracomment>
         <translation>前回のセッションから%1文字を復元しました</translation>
     </message>
+    <message id="hint_text_not_saved">
+        <source>Cannot save the text in %1: it is kept only while the program is open. Export it to keep it.</source>
+        <extracomment>Toast when the folder that keeps the scanned text between sessions cannot be written; %1 is the folder</extracomment>
+        <translation>%1 にテキストを保存できません。プログラムを閉じると失われます。残すにはエクスポートしてください。</translation>
+    </message>
     <message id="hint_write_failed">
         <source>Write failed, please try again later!</source>
         <extracomment>Toast when an export could not be written</extracomment>
