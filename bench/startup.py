@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
-"""Start-to-first-painted-frame and resident memory of quillhub against an empty
-Qt Widgets window, measured side by side (alternating runs) in one go.
+"""Start-up and resident memory of quillhub against a window of Qt Widgets alone, side by side.
 
-    bench/startup.py build/release/bin/startup_probe [runs] [--journal-mb N]
+    bench/startup.py <build>/bin [runs] [--journal-mb N]
 
-With --journal-mb, quillhub also starts with N MB of text to restore from its
-journal ("quillhub+journal"), written afresh before each of its runs as edits
-of 200 characters (the whole text replayed, then folded into a snapshot); the
-plain quillhub runs start with an empty journal folder.
+Runs startup_baseline (links Qt Widgets only, an empty main window of quillhub's size) and startup_probe
+(the quillhub window as the program starts it) alternately, each in a fresh process, offscreen, and gives
+for each the median and the spread (lowest-highest) of:
+  first frame   from starting the process to the end of its first complete frame: every widget of the
+                window painted (quillhub's launch page with its picture) and flushed
+  home page     (quillhub) to the end of the home page's first frame; the launch picture shows for 3 s first
+  resident      VmRSS once the process has settled (under 2% of a core for 500 ms) after its last frame
+                (quillhub: with the home page up), and its anonymous / file-backed parts
+The machine's load average is printed before and after: the times are wall clock.
+
+With --journal-mb, quillhub also starts with N MB of text to restore from its journal ("quillhub+journal"),
+written afresh before each of its runs as edits of 200 characters (the whole text replayed, then folded
+into a snapshot); the plain quillhub runs start with an empty journal folder.
 """
 import os
 import shutil
@@ -38,14 +46,31 @@ def journal_files(folder, megabytes):
         f.write(b"".join(out))
 
 
-def run(probe, mode, env, journal=None):
+def run(program, env, journal=None):
     if journal is not None:
         journal_files(*journal)
     start = time.monotonic_ns()
-    out = subprocess.run([probe, "empty" if mode == "empty" else "quillhub"], env=env, capture_output=True,
-                         text=True, timeout=60).stdout
-    values = dict(line.split()[:2] for line in out.splitlines() if line.startswith(("first_paint_ns", "rss_kib")))
-    return (int(values["first_paint_ns"]) - start) / 1e6, int(values["rss_kib"])
+    done = subprocess.run([program], env=env, capture_output=True, text=True, timeout=120)
+    values = {}
+    for line in done.stdout.splitlines():
+        words = line.split()
+        if len(words) == 2 and (words[0].endswith("_ns") or words[0].endswith("_kib")):
+            values[words[0]] = int(words[1])
+    for line in done.stderr.splitlines():
+        if line.startswith("unpainted "):
+            print("  note: %s: %s" % (os.path.basename(program), line), file=sys.stderr)
+    if "frame_ns" not in values or "rss_kib" not in values:
+        raise RuntimeError("%s gave no figures:\n%s\n%s" % (program, done.stdout[-2000:], done.stderr[-2000:]))
+    result = {"frame": (values["frame_ns"] - start) / 1e6, "rss": values["rss_kib"] / 1024,
+              "anon": values["rss_anon_kib"] / 1024, "file": values["rss_file_kib"] / 1024}
+    if "page_frame_ns" in values:
+        result["page"] = (values["page_frame_ns"] - start) / 1e6
+    return result
+
+
+def spread(samples, key):
+    values = [s[key] for s in samples]
+    return statistics.median(values), min(values), max(values)
 
 
 def main():
@@ -55,31 +80,41 @@ def main():
         at = args.index("--journal-mb")
         megabytes = float(args[at + 1])
         del args[at:at + 2]
-    probe = args[0]
+    folder = args[0]
     runs = int(args[1]) if len(args) > 1 else 10
+    programs = {"Qt Widgets only": os.path.join(folder, "startup_baseline"),
+                "quillhub": os.path.join(folder, "startup_probe")}
     home = tempfile.mkdtemp()
-    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
-    folder = os.path.join(home, "Documents", "ORBIwand", "journal")
-    journals = {"empty": None, "quillhub": (folder, 0), "quillhub+journal": (folder, megabytes)}
-    modes = ("empty", "quillhub", "quillhub+journal") if megabytes else ("empty", "quillhub")
-    results = {mode: [] for mode in modes}
-    for mode in modes:  # warm the page cache for each
-        run(probe, mode, env, journals[mode])
-    for _ in range(runs):
-        for mode in modes:
-            results[mode].append(run(probe, mode, env, journals[mode]))
-    for mode, samples in results.items():
-        ms = statistics.median(s[0] for s in samples)
-        rss = statistics.median(s[1] for s in samples)
-        print(f"{mode:16s} first paint {ms:7.1f} ms   resident {rss / 1024:6.1f} MiB   ({runs} runs, median)")
-    q, e = results["quillhub"], results["empty"]
-    print(f"ratio     first paint {statistics.median(s[0] for s in q) / statistics.median(s[0] for s in e):.2f}x"
-          f"   resident {statistics.median(s[1] for s in q) / statistics.median(s[1] for s in e):.2f}x")
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home,
+               QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
+    journal = os.path.join(home, "Documents", "ORBIwand", "journal")
+    modes = [("Qt Widgets only", None), ("quillhub", (journal, 0))]
     if megabytes:
-        j = results["quillhub+journal"]
-        print(f"journal   first paint {statistics.median(s[0] for s in j) / statistics.median(s[0] for s in q):.2f}x"
-              f" of quillhub with an empty journal, {statistics.median(s[0] for s in j) / statistics.median(s[0] for s in e):.2f}x"
-              f" of the empty window")
+        modes.append(("quillhub+journal", (journal, megabytes)))
+    print("load average before: %.2f %.2f %.2f" % os.getloadavg())
+    results = {name: [] for name, _ in modes}
+    for name, files in modes:  # warms the page cache
+        run(programs[name.split("+")[0]], env, files)
+    for _ in range(runs):
+        for name, files in modes:
+            results[name].append(run(programs[name.split("+")[0]], env, files))
+    print("load average after:  %.2f %.2f %.2f" % os.getloadavg())
+    print("%d runs each, alternating; median (lowest-highest)" % runs)
+    for name, samples in results.items():
+        line = "%-17s first frame %6.1f ms (%.1f-%.1f)" % ((name,) + spread(samples, "frame"))
+        if "page" in samples[0]:
+            line += "   home page %6.1f ms (%.1f-%.1f)" % spread(samples, "page")
+        line += "   resident %5.1f MiB (%.1f-%.1f), anonymous %.1f, file-backed %.1f" % (
+            spread(samples, "rss") + (spread(samples, "anon")[0], spread(samples, "file")[0]))
+        print(line)
+    base, quill = results["Qt Widgets only"], results["quillhub"]
+    print("ratio             first frame %.2fx   resident (home page up) %.2fx" % (
+        spread(quill, "frame")[0] / spread(base, "frame")[0], spread(quill, "rss")[0] / spread(base, "rss")[0]))
+    if megabytes:
+        journaled = results["quillhub+journal"]
+        print("journal           first frame %.2fx of quillhub with an empty journal, %.2fx of Qt Widgets only" % (
+            spread(journaled, "frame")[0] / spread(quill, "frame")[0],
+            spread(journaled, "frame")[0] / spread(base, "frame")[0]))
 
 
 if __name__ == "__main__":

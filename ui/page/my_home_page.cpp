@@ -45,6 +45,8 @@ MyHomePage::MyHomePage(QWidget* parent)
 
     preloadLaunchImage();
     QFuture<QImage> future = launchImageFuture();
+    // The page keeps its own copy: the decoded picture (4 MB) is not kept for the life of the program.
+    launchImageFuture() = QFuture<QImage>();
     if (future.isFinished()) {
         setImage(future.result());
     } else {

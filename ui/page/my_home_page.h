@@ -15,12 +15,16 @@
 // is no way back to it.
 class APP_EXPORT MyHomePage : public Page {
     Q_OBJECT
+    // False while the page shows only its colour, the picture still being decoded: what watches for the
+    // window's first finished frame (bench/startup_probe) waits for this.
+    Q_PROPERTY(bool complete READ isComplete)
 public:
     static constexpr int kLaunchDelayMs = 3000;
     static QString launchImagePath() { return QStringLiteral(":/assets/images/ic_logo_windows.png"); }
 
     // Starts decoding the launch picture on a worker thread, so that it is ready (or nearly)
-    // when the first page is built. Called once at start; later calls do nothing.
+    // when the first page is built. Called once at start; later calls do nothing until a page
+    // has taken the picture.
     static void preloadLaunchImage();
 
     explicit MyHomePage(QWidget* parent = nullptr);
@@ -28,6 +32,7 @@ public:
 
     // Where the picture is drawn inside the page: as large as fits, centred, aspect kept.
     QRect imageRect() const;
+    bool isComplete() const { return !m_image.isNull(); }
 
 protected:
     void initState() override;
