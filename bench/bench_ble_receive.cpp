@@ -1,5 +1,8 @@
 // What the UI thread pays for one notification of the pen, from its arrival to
-// the shared text, when the text already holds 1 MB against when it is empty.
+// the shared text, when the text already holds 1 MB against when it is empty,
+// with no text area behind the text: the link's and the text's own share. The
+// path as the user has it, to the text area's repaint, is bench_home's
+// BM_FramesOnScreen.
 //
 //  BM_ReceivePath     the whole path: the stack delivers the notification from
 //                     the event loop (the simulated pen posts it as a real stack

@@ -3,12 +3,14 @@
 //
 // BM_HomeKeystroke: one typed character at the end of the text, through the
 // key event, the area's edit, the page's edit handler with its log line, and
-// the repaint the event loop does; against an empty text and a megabyte in one
+// the repaint the event loop does; against an empty text, one screenful (4 kB:
+// the fair baseline, an empty view paints a single line) and a megabyte in one
 // paragraph. It also reports the log file bytes each keystroke adds.
 //
 // BM_FramesOnScreen: a whole pen frame (start marker, 200 bytes of text in 20-byte
 // notifications, end marker) from the simulated pen until the text area has
-// painted it; items/s is frames per second reaching the visible text.
+// painted it; items/s is frames per second reaching the visible text. At an empty
+// text, a screenful and a megabyte, the view following the end.
 //
 // BM_SpokenWord: one progress event of the synthesizer while reading aloud, through
 // the reader's handler with its log line, the page mapping the word to where it
@@ -51,7 +53,6 @@
 
 namespace {
 
-constexpr qsizetype kMegabyte = 1000 * 1000;
 using textbench::oneParagraph;
 using textbench::PaintCounter;
 
@@ -104,7 +105,7 @@ struct Window {
 };
 
 void BM_HomeKeystroke(benchmark::State& state) {
-    const qsizetype held = state.range(0) * kMegabyte;
+    const qsizetype held = state.range(0) * 1000;
     Window window;
     ScannedTextArea* area = window.home()->textArea();
     window.text().setText(oneParagraph(held));
@@ -145,10 +146,10 @@ void BM_HomeKeystroke(benchmark::State& state) {
         benchmark::Counter(double(logAfter - logBefore) / double(typed), benchmark::Counter::kDefaults);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_HomeKeystroke)->Arg(0)->Arg(1)->ArgName("MB")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HomeKeystroke)->Arg(0)->Arg(4)->Arg(1000)->ArgName("kB")->Unit(benchmark::kMicrosecond);
 
 void BM_FramesOnScreen(benchmark::State& state) {
-    const qsizetype held = state.range(0) * kMegabyte;
+    const qsizetype held = state.range(0) * 1000;
     Window window;
     window.text().setText(oneParagraph(held));
     window.home()->textArea()->finishLayout();
@@ -183,7 +184,7 @@ void BM_FramesOnScreen(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FramesOnScreen)->Arg(0)->Arg(1)->ArgName("MB")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramesOnScreen)->Arg(0)->Arg(4)->Arg(1000)->ArgName("kB")->Unit(benchmark::kMicrosecond);
 
 void BM_SpokenWord(benchmark::State& state) {
     const qsizetype held = state.range(0) * 1000;

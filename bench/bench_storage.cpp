@@ -1,5 +1,5 @@
 // What storage costs: the PDF export of a 100-page text next to LibreOffice's
-// conversion of the same text, the RTF of 1 MB of text, and a settings get and set.
+// conversion work for the same text, the RTF of 1 MB of text, and a settings get and set.
 //
 // The store and the exports log to standard output; keep the figures apart:
 //   build/release/bin/bench_storage --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
@@ -66,35 +66,49 @@ void BM_PdfExport100Pages(benchmark::State& state) {
 }
 BENCHMARK(BM_PdfExport100Pages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The same text through `soffice --headless --convert-to pdf`, start-up included,
-// as a user or a script would run it.
+// LibreOffice's own work for the same text: `soffice --headless --convert-to pdf` of the text minus the
+// same conversion of an empty text, each a fresh process, the two alternating, so its start-up (about
+// 4 s here) is not counted against it. Each iteration's time is one such difference.
 void BM_LibreOfficePdf100Pages(benchmark::State& state) {
     QTemporaryDir work;
     QTemporaryDir profile;
-    const QString source = work.filePath(QStringLiteral("text.txt"));
-    QFile file(source);
-    file.open(QIODevice::WriteOnly);
-    file.write(hundredPages().toUtf8());
-    file.close();
-    const QStringList arguments{QStringLiteral("--headless"),
-                                QStringLiteral("-env:UserInstallation=") +
-                                    QUrl::fromLocalFile(profile.path()).toString(),
-                                QStringLiteral("--convert-to"),
-                                QStringLiteral("pdf"),
-                                QStringLiteral("--outdir"),
-                                work.path(),
-                                source};
+    const auto source = [&work](const QString& name, const QString& text) {
+        QFile file(work.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(text.toUtf8());
+        return file.fileName();
+    };
+    const QString full = source(QStringLiteral("text.txt"), hundredPages());
+    const QString empty = source(QStringLiteral("empty.txt"), QString());
+    const auto convert = [&](const QString& path) {
+        QElapsedTimer timer;
+        timer.start();
+        const int code = QProcess::execute(
+            QStringLiteral("soffice"),
+            {QStringLiteral("--headless"),
+             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+             QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), work.path(),
+             path});
+        return code == 0 ? timer.nsecsElapsed() : -1;
+    };
     // A first run outside the timing creates LibreOffice's profile.
-    QProcess::execute(QStringLiteral("soffice"), arguments);
+    convert(empty);
+    qint64 emptyTotal = 0;
     for (auto _ : state) {
-        if (QProcess::execute(QStringLiteral("soffice"), arguments) != 0) {
+        const qint64 withoutText = convert(empty);
+        const qint64 withText = convert(full);
+        if (withoutText < 0 || withText < 0) {
             state.SkipWithError("soffice failed");
             break;
         }
+        emptyTotal += withoutText;
+        state.SetIterationTime(double(withText - withoutText) / 1e9);
     }
     state.counters["pdf_bytes"] = double(fileSize(work.filePath(QStringLiteral("text.pdf"))));
+    state.counters["empty_run_ms"] =
+        double(emptyTotal) / 1e6 / double(qMax<qint64>(1, qint64(state.iterations())));
 }
-BENCHMARK(BM_LibreOfficePdf100Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LibreOfficePdf100Pages)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void BM_RtfOneMegabyte(benchmark::State& state) {
     QString text;

@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace frame_probe {
@@ -139,6 +140,10 @@ private:
         m_frameNs = now;
         std::printf("frame_ns %lld\n", static_cast<long long>(now));
         std::fflush(stdout);
+        // For profiling the first frame alone (under callgrind, say): nothing after it is wanted.
+        if (qEnvironmentVariableIsSet("FRAME_PROBE_EXIT_AT_FRAME")) {
+            std::_Exit(0);
+        }
         startSettling();
     }
 

@@ -280,7 +280,7 @@ private Q_SLOTS:
         for (const QString& line : updates) {
             QVERIFY2(line.size() < 250, qPrintable(line));
         }
-        QCOMPARE(home()->lastText(), three);
+        QCOMPARE(home()->lastTextExcerpt(), LoggerUtils::excerpt(three));
         QVERIFY(home()->textChanged());
 
         // The pen drops in the middle of a frame: everything complete stays, nothing doubles.

@@ -243,6 +243,13 @@ void HomePage::bindToScope() {
 
     connect(m_bleState, &BLEStateProvider::changed, this, &HomePage::buildStatusRow);
     connect(m_bleResult, &BLEResultProvider::changed, this, &HomePage::buildTextArea);
+    _lastTextExcerpt = LoggerUtils::excerpt(QString());
+    _textEditedSinceUpdate = m_bleResult->textController().length() > 0;
+    connect(&m_bleResult->textController(), &TextController::changed, this, [this](const TextChange& change) {
+        if (change.removed > 0 || change.inserted > 0) {
+            _textEditedSinceUpdate = true;
+        }
+    });
     retranslate();
     build();
 }
@@ -303,12 +310,13 @@ void HomePage::buildStatusRow() {
 }
 
 void HomePage::buildTextArea() {
-    const QString text = controller() ? controller()->text() : QString();
-    LoggerUtils::d(QStringLiteral("update text:") + LoggerUtils::excerpt(text) + QStringLiteral(", ") +
+    const QString excerpt = LoggerUtils::excerpt(controller() ? controller()->text() : QString());
+    LoggerUtils::d(QStringLiteral("update text:") + excerpt + QStringLiteral(", ") +
                    LoggerUtils::boolText(ttsState() == TtsState::stopped) + QStringLiteral(", ") +
-                   LoggerUtils::excerpt(_lastText));
-    _textChanged = _lastText != text;
-    _lastText = text;
+                   _lastTextExcerpt);
+    _textChanged = _textEditedSinceUpdate;
+    _textEditedSinceUpdate = false;
+    _lastTextExcerpt = excerpt;
 }
 
 void HomePage::buildReadButton() {

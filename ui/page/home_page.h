@@ -64,7 +64,8 @@ public:
     QString synthesisLanguageId() const { return _synthesisLanguageId; }
     QString synthesisLanguageName() const { return _synthesisLanguageName; }
     const QList<VoiceRecord>& voices() const { return _voices; }
-    QString lastText() const { return _lastText; }
+    // How the text stood at the last update from the pen, as the log shows it.
+    QString lastTextExcerpt() const { return _lastTextExcerpt; }
     bool textChanged() const { return _textChanged; }
     // How many of the connection page's animation frames have been loaded so far.
     int preloadedFrames() const { return m_preloaded; }
@@ -87,7 +88,9 @@ protected:
     QString _synthesisLanguageName;
     QString _synthesisLanguageId = QStringLiteral("en-US");
     QList<VoiceRecord> _voices;
-    QString _lastText;
+    // Not the text itself: a second reference to it would make every append of the pen copy it whole.
+    QString _lastTextExcerpt;
+    bool _textEditedSinceUpdate = false;
     bool _textChanged = false;
 
 private:
