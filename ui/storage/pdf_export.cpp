@@ -522,7 +522,7 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
         QTextLayout layout(drawn.text, fonts.fonts.first(), &writer);
         layout.setTextOption(option);
         layout.setFormats(drawn.runs);
-        layout.setCacheEnabled(false);
+        layout.setCacheEnabled(true); // shaped once for the line breaks, not again to draw
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
