@@ -713,8 +713,9 @@ private Q_SLOTS:
         QTest::newRow("replaced from outside")
             << QStringLiteral("Zeile eins\nÖl zwei") << 0 << false << "replace" << 11 << 12 << "o"
             << QStringLiteral("Zeile eins\nol zwei");
-        QTest::newRow("typed above accents") << QStringLiteral("Zeile eins\nÖÜ zwei") << 0 << false << "type"
-                                             << 10 << 10 << "s" << QStringLiteral("Zeile einss\nÖÜ zwei");
+        QTest::newRow("typed above accents")
+            << QStringLiteral("Zeile eins\nÖÜ zwei\ndrei") << 0 << false << "type" << 10 << 10 << "s"
+            << QStringLiteral("Zeile einss\nÖÜ zwei\ndrei");
         QTest::newRow("marks typed over")
             << marks << 0 << false << "type" << 10 << 14 << "Z" << QStringLiteral("eins\nzwei\nZ drei");
         QTest::newRow("scrolled, then typed over") << manyLines << 7 << false << "type" << 45 << 47 << "ou"
