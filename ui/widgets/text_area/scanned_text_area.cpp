@@ -522,15 +522,17 @@ QRect ScannedTextArea::inkBand(qsizetype lineNumber, InkOverhang ink) const {
 void ScannedTextArea::noteShownInk(const QRegion& painted,
                                    const std::vector<std::pair<qsizetype, InkOverhang>>& drawn) {
     const QRect view = viewport()->rect();
+    const QRect area = painted.boundingRect();
     // A line whose pixels the paint erased all of keeps only what it drew again; one it
-    // erased in part keeps what is left as well.
+    // erased in part keeps what is left as well. Lines out of the view have left nothing.
     std::erase_if(m_shownInk, [&](const auto& item) {
-        return QRegion(inkBand(item.first, item.second).intersected(view)).subtracted(painted).isEmpty();
+        const QRect band = inkBand(item.first, item.second).intersected(view);
+        return band.isEmpty() || (band.intersects(area) && QRegion(band).subtracted(painted).isEmpty());
     });
     for (const auto& [line, ink] : drawn) {
-        if (!ink.isNone()) {
-            InkOverhang& shown = m_shownInk[line];
-            shown = shown.united(ink);
+        const auto [at, added] = m_shownInk.try_emplace(line, ink);
+        if (!added) {
+            at->second = at->second.united(ink);
         }
     }
 }
@@ -739,8 +741,12 @@ void ScannedTextArea::paintEvent(QPaintEvent* event) {
     const qsizetype caret = cursorPosition();
     std::vector<std::pair<qsizetype, InkOverhang>> drawn;
     for (qsizetype line = first; line <= qMin(last, m_index.lineCount() - 1); ++line) {
-        const InkOverhang ink = inkOfLine(line);
-        if (painted.intersects(inkBand(line, ink))) {
+        // A line outside the area has not changed since it was drawn (every change repaints
+        // its line), so what it reached out with then, it reaches out with now.
+        const bool inArea = painted.intersects(inkBand(line, {}));
+        const auto shown = m_shownInk.find(line);
+        const InkOverhang ink = inArea || shown == m_shownInk.end() ? inkOfLine(line) : shown->second;
+        if (inArea || painted.intersects(inkBand(line, ink))) {
             drawLine(painter, line, current, selection, caret, scroll);
             drawn.emplace_back(line, ink);
         }

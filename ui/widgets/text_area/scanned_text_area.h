@@ -230,8 +230,8 @@ private:
     // where a line was measured to. Lines further from a repainted area than this
     // never need drawing into it.
     InkOverhang m_inkReach;
-    // The lines whose pixels on screen reach out of their boxes, and how far (by line
-    // number: the pixels scroll with the lines). A line not listed stays in its box.
+    // The lines drawn on screen and how far their pixels there reach out of their boxes
+    // (by line number: the pixels scroll with the lines).
     std::map<qsizetype, InkOverhang> m_shownInk;
 
     // What was last drawn of the selection and caret, so that a change repaints both places.
