@@ -4,8 +4,9 @@
 // screen of text: against it, the full repaint shows that the cost follows what
 // is on screen, not the size of the text. full=0 paints
 // what the widget marked for repainting (as the event loop would); full=1
-// repaints the whole viewport. QPlainTextEdit typing at the end of the same
-// text is there for comparison.
+// repaints the whole viewport. px/op is the area painted per step (the
+// viewport's width times the rows drawn again). QPlainTextEdit typing at the
+// end of the same text is there for comparison.
 //
 // Both print to standard output, so send it away and the figures to a file:
 //   bin/bench_home_textarea --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
@@ -78,6 +79,8 @@ void BM_TypeAtEnd(benchmark::State& state) {
     }
     state.counters["paints/op"] =
         benchmark::Counter(shown.counter.paints, benchmark::Counter::kAvgIterations);
+    state.counters["px/op"] =
+        benchmark::Counter(double(shown.counter.pixels), benchmark::Counter::kAvgIterations);
     state.counters["following"] = shown.area.isFollowingEnd() ? 1 : 0;
 }
 BENCHMARK(BM_TypeAtEnd)
@@ -103,6 +106,8 @@ void BM_AppendFrame(benchmark::State& state) {
     }
     state.counters["paints/op"] =
         benchmark::Counter(shown.counter.paints, benchmark::Counter::kAvgIterations);
+    state.counters["px/op"] =
+        benchmark::Counter(double(shown.counter.pixels), benchmark::Counter::kAvgIterations);
     state.counters["following"] = shown.area.isFollowingEnd() ? 1 : 0;
     state.SetBytesProcessed(state.iterations() * kFrame.size());
 }

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPaintEvent>
 #include <QString>
 
 namespace textbench {
@@ -25,12 +26,19 @@ inline QString oneParagraph(qsizetype size) {
     return text;
 }
 
-// Counts a widget's paint events, to show that each measured step really painted.
+// Counts a widget's paint events, to show that each measured step really painted,
+// and the pixels they painted, to show how much of the widget each step drew again.
 class PaintCounter : public QObject {
 public:
     int paints = 0;
+    qint64 pixels = 0;
     bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) {
+                pixels += qint64(rect.width()) * rect.height();
+            }
+        }
         return false;
     }
 };

@@ -4,6 +4,7 @@
 // fresh layout), clipboard, context menu, input methods and accessibility.
 
 #include "ui/provider/text_controller.h"
+#include "ui/theme/fallback_fonts.h"
 #include "ui/widgets/text_area/line_layout_cache.h"
 #include "ui/widgets/text_area/scanned_text_area.h"
 
@@ -677,28 +678,74 @@ private Q_SLOTS:
 
     // After an edit the window shows what a fresh text area shows for the same text, to the
     // pixel: accents above a line and descenders below it are erased with their line and
-    // drawn again with it, also where they reach into the margin or a neighbour's box.
-    // The picture is the window's backing store, which the offscreen platform keeps from
-    // frame to frame and into which only what the widget asked to repaint is drawn again, as
-    // on a real screen (QWidget::grab() would draw everything anew and hide the fault).
+    // drawn again with it, also where they reach into the margin or a neighbour's box, and
+    // a neighbour whose accents reach into a line drawn again is drawn again too. What a
+    // line reaches out with is measured line by line, so the rows cover a line whose ink
+    // shrinks or grows, marks that reach over a whole line, a view scrolled by part of a
+    // line, and a Japanese line from the fallback fonts, whose selection is taller than
+    // a Latin line. The picture is the window's backing store, which the offscreen
+    // platform keeps from frame to frame and into which only what the widget asked to
+    // repaint is drawn again, as on a real screen (QWidget::grab() would draw everything
+    // anew and hide the fault).
     void editsLeaveNoStalePixels_data() {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("scroll");
+        QTest::addColumn<bool>("fallbacks");
         QTest::addColumn<QString>("edit");
-        QTest::newRow("clear") << QStringLiteral("ÖÜber Äpfel\nÜbung Öl gjpq\n") << "clear";
-        QTest::newRow("pen appends") << QStringLiteral("Zeile eins\n") << "append";
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        // Qt stacks these marks over a Z itself, higher than a line.
+        const QString marks = QStringLiteral("eins\nzwei\nZ\u0303\u0308\u0301 drei");
+        const QString manyLines = repeated(QStringLiteral("ÖÜ Zeile\n"), 40 * 9); // 40 lines
+        QTest::newRow("clear") << QStringLiteral("ÖÜber Äpfel\nÜbung Öl gjpq\n") << 0 << false << "clear" << 0
+                               << 0 << QString() << QString();
+        QTest::newRow("pen appends") << QStringLiteral("Zeile eins\n") << 0 << false << "append" << 0 << 0
+                                     << QString()
+                                     << QStringLiteral("Zeile eins\nÖÜ Zeile zwei\nÄrger über Öl\ngjpq ÜÖ");
         QTest::newRow("delete a line with accents")
-            << QStringLiteral("Zeile eins gjpq\nÄrger über Öl\nÖÜ zuletzt") << "delete line 2";
-        QTest::newRow("type over a selection") << QStringLiteral("Zeile eins\nÖÜ zwei") << "type over ÖÜ";
+            << QStringLiteral("Zeile eins gjpq\nÄrger über Öl\nÖÜ zuletzt") << 0 << false << "type" << 16
+            << 30 << QString() << QStringLiteral("Zeile eins gjpq\nÖÜ zuletzt");
+        QTest::newRow("type over a selection")
+            << QStringLiteral("Zeile eins\nÖÜ zwei") << 0 << false << "type" << 11 << 13 << "ou"
+            << QStringLiteral("Zeile eins\nou zwei");
+        QTest::newRow("replaced from outside")
+            << QStringLiteral("Zeile eins\nÖl zwei") << 0 << false << "replace" << 11 << 12 << "o"
+            << QStringLiteral("Zeile eins\nol zwei");
+        QTest::newRow("typed above accents")
+            << QStringLiteral("Zeile eins\nÖÜ zwei\ndrei") << 0 << false << "type" << 10 << 10 << "s"
+            << QStringLiteral("Zeile einss\nÖÜ zwei\ndrei");
+        QTest::newRow("marks typed over")
+            << marks << 0 << false << "type" << 10 << 14 << "Z" << QStringLiteral("eins\nzwei\nZ drei");
+        QTest::newRow("scrolled, then typed over") << manyLines << 7 << false << "type" << 45 << 47 << "ou"
+                                                   << QString(manyLines).replace(45, 2, QStringLiteral("ou"));
+        QTest::newRow("selected Japanese line unselected")
+            << QStringLiteral("Zeile eins\n日本語の文章\nZeile drei") << 0 << true << "unselect" << 11 << 17
+            << QString() << QStringLiteral("Zeile eins\n日本語の文章\nZeile drei");
     }
 
     void editsLeaveNoStalePixels() {
         QFETCH(QString, text);
+        QFETCH(int, scroll);
+        QFETCH(bool, fallbacks);
         QFETCH(QString, edit);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
         const QString hint = QStringLiteral("Scanned content is shown here");
+        const QFont font =
+            fallbacks ? FallbackFonts::withFallbacks(QApplication::font()) : QApplication::font();
         m_text->setText(text);
         makeArea(QSize(300, 200));
+        m_area->setFont(font);
         m_area->setPlaceholderText(hint);
         m_area->clearFocus(); // no caret, which a fresh area would not draw either
+        m_area->verticalScrollBar()->setValue(scroll);
+        if (edit == u"unselect") {
+            m_area->select(from, to);
+        }
         auto onScreen = [](QWidget* window) {
             QCoreApplication::processEvents(); // the repaint that is due
             return window->screen()->grabWindow(window->winId()).toImage();
@@ -710,15 +757,21 @@ private Q_SLOTS:
             m_text->append(QStringLiteral("ÖÜ Zeile zwei\n"));
             m_text->append(QStringLiteral("Ärger über Öl\n"));
             m_text->append(QStringLiteral("gjpq ÜÖ"));
-        } else if (edit == u"delete line 2") {
-            m_area->select(16, 30);
-            QTest::keyClick(m_area.get(), Qt::Key_Backspace);
-            QCOMPARE(m_text->text(), QStringLiteral("Zeile eins gjpq\nÖÜ zuletzt"));
+        } else if (edit == u"type") {
+            m_area->select(from, to);
+            if (typed.isEmpty()) {
+                QTest::keyClick(m_area.get(), Qt::Key_Backspace);
+            } else {
+                QTest::keyClicks(m_area.get(), typed);
+            }
+            m_area->clearFocus();
+        } else if (edit == u"replace") {
+            m_text->replace(from, to, typed, {});
         } else {
-            m_area->select(11, 13);
-            QTest::keyClicks(m_area.get(), "ou");
-            QCOMPARE(m_text->text(), QStringLiteral("Zeile eins\nou zwei"));
+            m_area->setCursorPosition(to);
         }
+        QCOMPARE(m_text->text(), after);
+        QCOMPARE(m_area->verticalScrollBar()->value(), scroll);
         const QImage shown = onScreen(m_area.get());
         QVERIFY(shown != before);
 
@@ -726,10 +779,12 @@ private Q_SLOTS:
         freshText.setText(m_text->text());
         ScannedTextArea fresh(&freshText);
         fresh.setFocusPolicy(Qt::NoFocus);
+        fresh.setFont(font);
         fresh.setPlaceholderText(hint);
         fresh.resize(m_area->size());
         fresh.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        fresh.verticalScrollBar()->setValue(scroll);
         const QImage expected = onScreen(&fresh);
         QCOMPARE(shown.size(), expected.size());
         QRect wrong;

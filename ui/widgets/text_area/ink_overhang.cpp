@@ -1,7 +1,9 @@
 #include "ui/widgets/text_area/ink_overhang.h"
 
+#include <QGlyphRun>
 #include <QRawFont>
 #include <QStringList>
+#include <QTextLine>
 #include <QtEndian>
 #include <QtMath>
 
@@ -21,6 +23,10 @@ std::pair<qreal, qreal> glyphBounds(const QRawFont& raw) {
     }
     return {raw.ascent(), -raw.descent()};
 }
+
+// A glyph's baseline is drawn on the pixel row nearest to where it lies; at a tie, which
+// way it goes depends on rounding in fixed point, so both rows count.
+constexpr qreal kTie = 1.0 / 64;
 
 } // namespace
 
@@ -42,4 +48,29 @@ InkOverhang inkOverhang(const QFont& font, qreal ascent, int lineHeight) {
         overhang.below = qMax(overhang.below, qCeil(-bottom - (lineHeight - ascent)) + 1);
     }
     return overhang;
+}
+
+LineInk lineInk(const QTextLine& line, qreal ascent, int lineHeight) {
+    // Where the layout's origin lies below the box's top, as the text area draws it.
+    const qreal originY = ascent - line.ascent();
+    const auto outside = [lineHeight](qreal top, qreal bottom) {
+        return InkOverhang{qMax(0, -qFloor(top)), qMax(0, qCeil(bottom) - lineHeight)};
+    };
+    qreal top = 0;
+    qreal bottom = 0;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < qMin(glyphs.size(), positions.size()); ++i) {
+            const QRectF ink = font.boundingRect(glyphs[i]);
+            if (ink.isEmpty()) {
+                continue;
+            }
+            const qreal baseline = originY + positions[i].y();
+            top = qMin(top, qFloor(baseline + 0.5 - kTie) + ink.top());
+            bottom = qMax(bottom, qFloor(baseline + 0.5 + kTie) + ink.bottom());
+        }
+    }
+    return {outside(top, bottom), outside(originY + line.y(), originY + line.y() + line.height())};
 }

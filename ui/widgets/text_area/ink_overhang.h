@@ -2,18 +2,41 @@
 
 #include <QFont>
 
-// How far the glyphs of a font can be drawn outside the line box they belong
-// to, in whole pixels. Accents over capitals (Ö, Ü, Å) and some descenders
-// reach beyond the ascent and descent a line's height is made of, into the
-// margin or the neighbouring lines: whatever repaints a line must repaint this
-// much around it, or their pixels stay behind when the line changes.
+class QTextLine;
+
+// How far what is drawn for a line reaches outside the line box it belongs to,
+// in whole pixel rows. Accents over capitals (Ö, Ü, Å), some descenders and
+// stacked marks reach beyond the ascent and descent a line's height is made
+// of, into the margin or the neighbouring lines: whatever repaints a line must
+// repaint this much around it, or their pixels stay behind when the line
+// changes.
 struct InkOverhang {
     int above = 0;
     int below = 0;
+
+    bool isNone() const { return above == 0 && below == 0; }
+    InkOverhang united(InkOverhang other) const {
+        return {qMax(above, other.above), qMax(below, other.below)};
+    }
+    friend bool operator==(InkOverhang, InkOverhang) = default;
 };
 
-// For the fonts `font` draws with (each of its families), against a line box
-// whose baseline lies `ascent` below its top and which is `lineHeight` high.
-// Taken from each font's bounding box of all its glyphs, plus a pixel that
-// hinting may round an outline out by.
+// The most any text in `font` can reach out: for the fonts it draws with (each
+// of its families), against a line box whose baseline lies `ascent` below its
+// top and which is `lineHeight` high. Taken from each font's bounding box of
+// all its glyphs, plus a pixel that hinting may round an outline out by.
 InkOverhang inkOverhang(const QFont& font, qreal ascent, int lineHeight);
+
+// What drawing a line reaches out of its box.
+struct LineInk {
+    // Its glyphs, from whichever font (fallbacks too) draws each, on the rows
+    // the rasterizer puts them (each glyph's baseline on the nearest row).
+    InkOverhang glyphs;
+    // Its own height, which a selection, a highlighted word and the caret fill:
+    // taller than the box where a fallback font's line is taller.
+    InkOverhang height;
+};
+
+// For `line` drawn into a box whose top is on a whole pixel row, with its
+// baseline `ascent` below that top, the box `lineHeight` high.
+LineInk lineInk(const QTextLine& line, qreal ascent, int lineHeight);

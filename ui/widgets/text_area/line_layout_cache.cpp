@@ -35,6 +35,18 @@ QTextLayout* LineLayoutCache::layout(const QString& text, const TextLineIndex::L
     return result;
 }
 
+LineInk LineLayoutCache::ink(const QString& text, const TextLineIndex::LineInfo& line, qreal ascent,
+                             int lineHeight) {
+    QTextLayout* made = layout(text, line);
+    Entry& entry = m_entries.at(line.start); // the entry just used, never the one dropped
+    if (!entry.ink || entry.inkAscent != ascent || entry.inkLineHeight != lineHeight) {
+        entry.ink = lineInk(made->lineAt(0), ascent, lineHeight);
+        entry.inkAscent = ascent;
+        entry.inkLineHeight = lineHeight;
+    }
+    return *entry.ink;
+}
+
 void LineLayoutCache::store(qsizetype start, LineBreaker::Line& line) {
     if (!line.layout) {
         return;

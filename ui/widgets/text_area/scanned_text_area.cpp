@@ -315,7 +315,7 @@ void ScannedTextArea::ensureGeometry() {
         return;
     }
     if (fontChanged) {
-        m_ink = inkOverhang(font(), m_ascent, m_lineHeight);
+        m_inkReach = inkOverhang(font(), m_ascent, m_lineHeight);
     }
     if (fontChanged || m_wrapWidth <= 0) {
         m_breaker.setCharsPerLineHint(qMax<qsizetype>(8, qsizetype(width / metrics.averageCharWidth())));
@@ -330,6 +330,8 @@ void ScannedTextArea::ensureGeometry() {
     m_cache.clear();
     m_index.reset(text());
     m_index.takeDamage();
+    // All of the view is drawn again, so no pixel is left of what reached out before.
+    m_shownInk.clear();
     viewport()->update();
 }
 
@@ -449,30 +451,89 @@ void ScannedTextArea::repaintDamage(const TextLineIndex::Damage& damage) {
     }
     const qsizetype length = textLength();
     const qsizetype first = m_index.lineForPosition(qMin(damage.from, length));
-    const int scroll = verticalScrollBar()->value();
-    const int top = lineTop(first) - scroll;
-    int bottom = viewport()->height();
-    if (!damage.moved) {
-        const qsizetype last = m_index.lineForPosition(qMin(damage.to, length));
-        bottom = qMin(bottom, lineTop(last) + m_lineHeight - scroll);
-    }
-    repaintLineBoxes(top, bottom);
+    const qsizetype last = damage.moved ? first : m_index.lineForPosition(qMin(damage.to, length));
+    repaintLines(first, last, damage.moved);
 }
 
 void ScannedTextArea::repaintPositions(qsizetype from, qsizetype to) {
-    const qsizetype first = m_index.lineForPosition(qMin(from, to));
-    const qsizetype last = m_index.lineForPosition(qMax(from, to));
-    const int scroll = verticalScrollBar()->value();
-    repaintLineBoxes(lineTop(first) - scroll, lineTop(last) + m_lineHeight - scroll);
+    repaintLines(m_index.lineForPosition(qMin(from, to)), m_index.lineForPosition(qMax(from, to)));
 }
 
-void ScannedTextArea::repaintLineBoxes(int top, int bottom) {
-    // What was drawn there before also reached out of the boxes: erase that too.
-    top -= m_ink.above;
-    bottom += m_ink.below;
+void ScannedTextArea::repaintLines(qsizetype first, qsizetype last, bool toEnd) {
+    const int scroll = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    int top = lineTop(first) - scroll;
+    int bottom = toEnd ? height : lineTop(last) + m_lineHeight - scroll;
+    // What was drawn there before and what is drawn there now can reach out of the boxes,
+    // as far as the lines near the view reach. Lines that no longer exist (the text
+    // shrank) may have left pixels too.
+    const qsizetype near = qMax<qsizetype>(first, (scroll - kMargin - m_inkReach.below) / m_lineHeight - 1);
+    qsizetype far = (scroll + height - kMargin + m_inkReach.above) / m_lineHeight + 1;
+    if (!toEnd) {
+        far = qMin(far, last);
+    }
+    const qsizetype count = m_index.lineCount();
+    const auto shown = m_shownInk.lower_bound(near);
+    for (qsizetype line = near; line <= qMin(far, count - 1); ++line) {
+        const QRect band = inkBand(line, inkOfLine(line));
+        top = qMin(top, band.top());
+        bottom = qMax(bottom, band.bottom() + 1);
+    }
+    for (auto it = shown; it != m_shownInk.end() && it->first <= far; ++it) {
+        const QRect band = inkBand(it->first, it->second);
+        top = qMin(top, band.top());
+        bottom = qMax(bottom, band.bottom() + 1);
+    }
     const QRect rect = QRect(0, top, viewport()->width(), bottom - top).intersected(viewport()->rect());
     if (!rect.isEmpty()) {
         viewport()->update(rect);
+    }
+}
+
+InkOverhang ScannedTextArea::inkOfLine(qsizetype lineNumber) {
+    const TextLineIndex::LineInfo info = m_index.line(lineNumber);
+    const qsizetype caret = cursorPosition();
+    const bool caretHere = m_index.lineForPosition(caret) == lineNumber;
+    const QString current = text();
+    LineInk ink;
+    if (caretHere && !m_control.preeditText().isEmpty()) {
+        ink = lineInk(composingLayout(current, info, caret)->lineAt(0), m_ascent, m_lineHeight);
+    } else {
+        ink = m_cache.ink(current, info, m_ascent, m_lineHeight);
+    }
+    // The line's height is filled where the caret may show, and under a selection or the
+    // word being read (a selected line break included).
+    const qsizetype end = info.start + info.length;
+    const TextSelection selection = m_controller ? m_controller->selection() : TextSelection();
+    const bool filled = (caretHere && hasFocus() && !isReadOnly()) ||
+                        (m_spoken.first >= 0 && m_spoken.first < end && m_spoken.second > info.start) ||
+                        (selection.isValid() && !selection.isCollapsed() && selection.start() <= end &&
+                         selection.end() > info.start);
+    const InkOverhang result = filled ? ink.glyphs.united(ink.height) : ink.glyphs;
+    m_inkReach = m_inkReach.united(result);
+    return result;
+}
+
+QRect ScannedTextArea::inkBand(qsizetype lineNumber, InkOverhang ink) const {
+    const int top = lineTop(lineNumber) - verticalScrollBar()->value();
+    return QRect(0, top - ink.above, viewport()->width(), m_lineHeight + ink.above + ink.below);
+}
+
+void ScannedTextArea::noteShownInk(const QRegion& painted,
+                                   const std::vector<std::pair<qsizetype, InkOverhang>>& drawn) {
+    const QRect view = viewport()->rect();
+    const QRect area = painted.boundingRect();
+    // A line whose pixels the paint erased all of keeps only what it drew again; one it
+    // erased in part keeps what is left as well. Lines out of the view have left nothing.
+    std::erase_if(m_shownInk, [&](const auto& item) {
+        const QRect band = inkBand(item.first, item.second).intersected(view);
+        return band.isEmpty() || (band.intersects(area) && QRegion(band).subtracted(painted).isEmpty());
+    });
+    for (const auto& [line, ink] : drawn) {
+        const auto [at, added] = m_shownInk.try_emplace(line, ink);
+        if (!added) {
+            at->second = at->second.united(ink);
+        }
     }
 }
 
@@ -650,14 +711,16 @@ void ScannedTextArea::paintEvent(QPaintEvent* event) {
     ensureGeometry();
     const QString current = text();
     const int scroll = verticalScrollBar()->value();
+    const QRegion& painted = event->region();
     const QRect area = event->rect();
     const qsizetype count = m_index.lineCount();
     // Every line whose ink reaches into the area is drawn again, also the neighbours of a
     // line that was repainted: the area's background has just erased their accents and
-    // descenders.
-    const qsizetype first = bound(0, (area.top() - m_ink.below + scroll - kMargin) / m_lineHeight, count - 1);
+    // descenders. Those are among the lines that the furthest reaching ink can come from.
+    const qsizetype first =
+        bound(0, (area.top() - m_inkReach.below + scroll - kMargin) / m_lineHeight, count - 1);
     const qsizetype last =
-        bound(first, (area.bottom() + m_ink.above + scroll - kMargin) / m_lineHeight, count - 1);
+        bound(first, (area.bottom() + m_inkReach.above + scroll - kMargin) / m_lineHeight, count - 1);
     // Lines on screen are laid out before they are drawn (normally done already).
     m_index.realize(current, first, last, cacheSink());
     if (!m_index.takeDamage().isEmpty()) {
@@ -676,9 +739,19 @@ void ScannedTextArea::paintEvent(QPaintEvent* event) {
     }
     const TextSelection selection = m_controller->selection();
     const qsizetype caret = cursorPosition();
+    std::vector<std::pair<qsizetype, InkOverhang>> drawn;
     for (qsizetype line = first; line <= qMin(last, m_index.lineCount() - 1); ++line) {
-        drawLine(painter, line, current, selection, caret, scroll);
+        // A line outside the area has not changed since it was drawn (every change repaints
+        // its line), so what it reached out with then, it reaches out with now.
+        const bool inArea = painted.intersects(inkBand(line, {}));
+        const auto shown = m_shownInk.find(line);
+        const InkOverhang ink = inArea || shown == m_shownInk.end() ? inkOfLine(line) : shown->second;
+        if (inArea || painted.intersects(inkBand(line, ink))) {
+            drawLine(painter, line, current, selection, caret, scroll);
+            drawn.emplace_back(line, ink);
+        }
     }
+    noteShownInk(painted, drawn);
 }
 
 void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QString& current,
@@ -689,23 +762,7 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
     std::unique_ptr<QTextLayout> composing;
     QTextLayout* layout = nullptr;
     if (caretHere && !preedit.isEmpty()) {
-        // The composition is shown inside the caret's line, which grows for it.
-        composing = m_breaker.exactLayout(current, info.start, info.length, info.direction);
-        QList<QTextLayout::FormatRange> formats;
-        for (const QInputMethodEvent::Attribute& a : m_control.preeditAttributes()) {
-            if (a.type == QInputMethodEvent::TextFormat) {
-                const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
-                if (format.isValid()) {
-                    formats.append({int(caret - info.start) + a.start, a.length, format});
-                }
-            }
-        }
-        composing->setPreeditArea(int(caret - info.start), preedit);
-        composing->setFormats(formats);
-        composing->beginLayout();
-        QTextLine line = composing->createLine();
-        line.setLineWidth(m_wrapWidth);
-        composing->endLayout();
+        composing = composingLayout(current, info, caret);
         layout = composing.get();
     } else {
         layout = layoutFor(info);
@@ -758,6 +815,30 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
         painter.setPen(pal.color(QPalette::Text));
         layout->drawCursor(&painter, origin, position, m_cursorWidth);
     }
+}
+
+std::unique_ptr<QTextLayout> ScannedTextArea::composingLayout(const QString& current,
+                                                              const TextLineIndex::LineInfo& info,
+                                                              qsizetype caret) const {
+    // The composition is shown inside the caret's line, which grows for it.
+    std::unique_ptr<QTextLayout> composing =
+        m_breaker.exactLayout(current, info.start, info.length, info.direction);
+    QList<QTextLayout::FormatRange> formats;
+    for (const QInputMethodEvent::Attribute& a : m_control.preeditAttributes()) {
+        if (a.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+            if (format.isValid()) {
+                formats.append({int(caret - info.start) + a.start, a.length, format});
+            }
+        }
+    }
+    composing->setPreeditArea(int(caret - info.start), m_control.preeditText());
+    composing->setFormats(formats);
+    composing->beginLayout();
+    QTextLine line = composing->createLine();
+    line.setLineWidth(m_wrapWidth);
+    composing->endLayout();
+    return composing;
 }
 
 void ScannedTextArea::restartBlink() {

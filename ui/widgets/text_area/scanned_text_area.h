@@ -13,6 +13,10 @@
 #include <QBasicTimer>
 #include <QPointer>
 
+#include <map>
+#include <memory>
+#include <vector>
+
 class QMenu;
 class QTextLayout;
 
@@ -181,8 +185,16 @@ private:
     void scheduleBackgroundLayout();
     void repaintDamage(const TextLineIndex::Damage& damage);
     void repaintPositions(qsizetype from, qsizetype to);
-    // Repaints the view's rows [top, bottom) of line boxes, with the ink reaching out of them.
-    void repaintLineBoxes(int top, int bottom);
+    // Repaints the lines [first, last] (with `toEnd`, from `first` to the bottom of the view),
+    // with the ink they drew out of their boxes before and what they draw out of them now.
+    void repaintLines(qsizetype first, qsizetype last, bool toEnd = false);
+    // How far drawLine() now draws `lineNumber` out of its box.
+    InkOverhang inkOfLine(qsizetype lineNumber);
+    // The view's rows that `lineNumber` covers with `ink` around its box.
+    QRect inkBand(qsizetype lineNumber, InkOverhang ink) const;
+    // After a paint of `painted` that drew the lines `drawn` with their ink: what of the
+    // lines reaches out of their boxes on screen now.
+    void noteShownInk(const QRegion& painted, const std::vector<std::pair<qsizetype, InkOverhang>>& drawn);
     std::pair<qsizetype, qsizetype> visibleLines() const;
     int lineTop(qsizetype line) const; // document coordinates
     QTextLayout* layoutFor(const TextLineIndex::LineInfo& line) const;
@@ -191,6 +203,9 @@ private:
 
     void drawLine(QPainter& painter, qsizetype lineNumber, const QString& text,
                   const TextSelection& selection, qsizetype caret, int scroll);
+    // The caret's line with the input method's composition in it, as it is drawn.
+    std::unique_ptr<QTextLayout> composingLayout(const QString& text, const TextLineIndex::LineInfo& info,
+                                                 qsizetype caret) const;
     void restartBlink();
     void selectionMaybeChanged();
     void notifyAccessibleChange(const TextChange& change, bool userEdit, const QString& removed,
@@ -211,7 +226,13 @@ private:
     int m_lineHeight = 16;
     qreal m_ascent = 12;
     int m_cursorWidth = 1;
-    InkOverhang m_ink;
+    // How far any line can reach out of its box: the fonts' worst case, and further
+    // where a line was measured to. Lines further from a repainted area than this
+    // never need drawing into it.
+    InkOverhang m_inkReach;
+    // The lines drawn on screen and how far their pixels there reach out of their boxes
+    // (by line number: the pixels scroll with the lines).
+    std::map<qsizetype, InkOverhang> m_shownInk;
 
     // What was last drawn of the selection and caret, so that a change repaints both places.
     TextSelection m_shownSelection;
