@@ -9,6 +9,11 @@
 #include <QResource>
 #include <QWidget>
 
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // In the order they are tried, by the asset paths the PDF export reads them from.
@@ -16,6 +21,23 @@ const char* const kAssets[] = {
     "assets/font/DroidSansFallbackFull.ttf",
     "assets/font/NanumGothic.ttf",
 };
+
+// Fontconfig reads most of a font to learn what it covers, and the pages it read would stay resident in
+// App's mapping (about 4.5 MB for the two fonts) though the window may never draw a glyph of them. They are
+// read-only pages of the library file: handing them back costs nothing, and a glyph drawn later is read in
+// again from the file.
+void releaseResidentPages(const QByteArray& data) {
+#if defined(Q_OS_LINUX)
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr first = (quintptr(data.constData()) + page - 1) & ~(page - 1);
+    const quintptr end = (quintptr(data.constData()) + quintptr(data.size())) & ~(page - 1);
+    if (end > first) {
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+    }
+#else
+    Q_UNUSED(data);
+#endif
+}
 
 // Registers one font asset; its family, or "" when it cannot be used.
 QString registerAsset(const QString& asset) {
@@ -31,6 +53,9 @@ QString registerAsset(const QString& asset) {
                                                           qsizetype(resource.size()))
                                 : resource.uncompressedData();
     const int id = QFontDatabase::addApplicationFontFromData(data);
+    if (resource.compressionAlgorithm() == QResource::NoCompression) {
+        releaseResidentPages(data);
+    }
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
         LoggerUtils::d(QStringLiteral("fallback font unusable:") + asset);

@@ -11,8 +11,9 @@
 // Chinese or Korean, and the Japanese interface, as empty boxes.
 //
 // They are registered from the resource data where it lies, uncompressed, in
-// App's mapped library: nothing is copied, fontconfig reads the tables that say
-// what a font covers, and glyph outlines are paged in only when drawn.
+// App's mapped library: nothing is copied, the pages fontconfig read to learn
+// what a font covers are handed back, and glyph outlines are paged in only when
+// drawn.
 // Characters are taken from them only where the interface font has none, so
 // Latin text keeps the system's own font.
 class APP_EXPORT FallbackFonts {

@@ -30,24 +30,21 @@ constexpr qreal kTie = 1.0 / 64;
 
 } // namespace
 
+static InkOverhang fontReach(const QRawFont& raw, qreal ascent, int lineHeight) {
+    if (!raw.isValid()) {
+        return {};
+    }
+    const auto [top, bottom] = glyphBounds(raw);
+    return {qMax(0, qCeil(top - ascent) + 1), qMax(0, qCeil(-bottom - (lineHeight - ascent)) + 1)};
+}
+
 InkOverhang inkOverhang(const QFont& font, qreal ascent, int lineHeight) {
-    QStringList families = font.families();
-    if (families.isEmpty()) {
-        families.append(font.family());
-    }
-    InkOverhang overhang;
-    for (const QString& family : families) {
-        QFont single = font;
-        single.setFamilies({family});
-        const QRawFont raw = QRawFont::fromFont(single);
-        if (!raw.isValid()) {
-            continue;
-        }
-        const auto [top, bottom] = glyphBounds(raw);
-        overhang.above = qMax(overhang.above, qCeil(top - ascent) + 1);
-        overhang.below = qMax(overhang.below, qCeil(-bottom - (lineHeight - ascent)) + 1);
-    }
-    return overhang;
+    // The first family only: a fallback family is taken in when a line it draws is measured
+    // (LineInk::fonts). Asking for its engine here would load a font the window may never draw
+    // with, megabytes of it resident for a Latin text.
+    QFont single = font;
+    single.setFamilies({font.families().isEmpty() ? font.family() : font.families().first()});
+    return fontReach(QRawFont::fromFont(single), ascent, lineHeight);
 }
 
 LineInk lineInk(const QTextLine& line, qreal ascent, int lineHeight) {
@@ -58,8 +55,14 @@ LineInk lineInk(const QTextLine& line, qreal ascent, int lineHeight) {
     };
     qreal top = 0;
     qreal bottom = 0;
+    InkOverhang fonts;
+    QString lastFamily;
     for (const QGlyphRun& run : line.glyphRuns()) {
         const QRawFont font = run.rawFont();
+        if (font.familyName() != lastFamily) {
+            lastFamily = font.familyName();
+            fonts = fonts.united(fontReach(font, ascent, lineHeight));
+        }
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < qMin(glyphs.size(), positions.size()); ++i) {
@@ -72,5 +75,5 @@ LineInk lineInk(const QTextLine& line, qreal ascent, int lineHeight) {
             bottom = qMax(bottom, qFloor(baseline + 0.5 + kTie) + ink.bottom());
         }
     }
-    return {outside(top, bottom), outside(originY + line.y(), originY + line.y() + line.height())};
+    return {outside(top, bottom), outside(originY + line.y(), originY + line.y() + line.height()), fonts};
 }

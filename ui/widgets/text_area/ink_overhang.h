@@ -21,10 +21,11 @@ struct InkOverhang {
     friend bool operator==(InkOverhang, InkOverhang) = default;
 };
 
-// The most any text in `font` can reach out: for the fonts it draws with (each
-// of its families), against a line box whose baseline lies `ascent` below its
-// top and which is `lineHeight` high. Taken from each font's bounding box of
-// all its glyphs, plus a pixel that hinting may round an outline out by.
+// The most any text in `font`'s first family can reach out, against a line box
+// whose baseline lies `ascent` below its top and which is `lineHeight` high.
+// Taken from the font's bounding box of all its glyphs, plus a pixel that
+// hinting may round an outline out by. A fallback family's own reach comes
+// with the first line it draws (LineInk::fonts).
 InkOverhang inkOverhang(const QFont& font, qreal ascent, int lineHeight);
 
 // What drawing a line reaches out of its box.
@@ -35,6 +36,8 @@ struct LineInk {
     // Its own height, which a selection, a highlighted word and the caret fill:
     // taller than the box where a fallback font's line is taller.
     InkOverhang height;
+    // The most the fonts that drew it can reach (as inkOverhang() gives for one).
+    InkOverhang fonts;
 };
 
 // For `line` drawn into a box whose top is on a whole pixel row, with its

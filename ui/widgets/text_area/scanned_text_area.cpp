@@ -510,7 +510,8 @@ InkOverhang ScannedTextArea::inkOfLine(qsizetype lineNumber) {
                         (selection.isValid() && !selection.isCollapsed() && selection.start() <= end &&
                          selection.end() > info.start);
     const InkOverhang result = filled ? ink.glyphs.united(ink.height) : ink.glyphs;
-    m_inkReach = m_inkReach.united(result);
+    // A line in a font not met before: lines of that font may reach this far too.
+    m_inkReach = m_inkReach.united(result).united(ink.fonts);
     return result;
 }
 
