@@ -5,11 +5,17 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QMessageBox>
+#include <QThreadPool>
 
 MainHostWindow::MainHostWindow(const QString& appLibraryPath, QWidget* parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::MainHostWindow>()) {
+    // Reading the system's font configuration takes longer than building this window and loading App,
+    // neither of which draws text yet: it runs beside them. The font database is thread-safe, and
+    // whatever needs a font first waits for it.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     m_ui->setupUi(this);
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(m_ui->actionAbout, &QAction::triggered, this, &MainHostWindow::showAbout);
