@@ -26,15 +26,17 @@ LogWriter& LogWriter::instance() {
 }
 
 void LogWriter::enqueue(QString message, qint64 msecsSinceEpoch) {
-    bool writerAsleep = false;
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
-        writerAsleep = m_writerAsleep;
         m_queue.push_back({std::move(message), msecsSinceEpoch});
         ++m_queued;
+        // Waking the writer costs the caller a system call: only the first line after it fell
+        // asleep does; the lines after it are found with that one.
+        wake = m_writerAsleep;
+        m_writerAsleep = false;
     }
-    // A busy writer finds the line by itself; waking it costs a system call.
-    if (writerAsleep) {
+    if (wake) {
         m_wake.notify_one();
     }
 }
@@ -54,6 +56,13 @@ void LogWriter::run() {
         m_writerAsleep = false;
         if (m_queue.empty()) {
             return; // stopping, and everything is written
+        }
+        if (!m_stopping) {
+            // A line rarely comes alone (a pen frame logs a dozen): a moment's wait lets the
+            // rest join it, so the writer is woken once for them, not once each.
+            lock.unlock();
+            std::this_thread::sleep_for(kGatherTime);
+            lock.lock();
         }
         // Take every waiting line at once: callers then rarely meet the writer at the lock.
         batch.swap(m_queue);

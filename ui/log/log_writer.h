@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -24,6 +25,9 @@ public:
 
     void enqueue(QString message, qint64 msecsSinceEpoch);
     void flush();
+
+    // How long the writer, once woken, waits for more lines before writing.
+    static constexpr std::chrono::milliseconds kGatherTime{2};
 
 private:
     void run();
