@@ -25,7 +25,6 @@ import random
 import signal
 import sys
 import time
-import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -152,30 +151,18 @@ class Crashes:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--quillhub", required=True)
-    parser.add_argument("--app", required=True, help="App's shared library, loaded from the program's folder")
-    parser.add_argument("--artefacts", required=True)
-    parser.add_argument("--lsan-suppressions")
+    e2e.add_world_arguments(parser)
     parser.add_argument("--kills", type=int, default=int(os.environ.get("QUILLHUB_CRASH_KILLS", "50")))
     parser.add_argument("--seed", type=int, default=int(os.environ.get("QUILLHUB_CRASH_SEED", "13")))
     parser.add_argument("--timeout", type=float, default=420)
     args = parser.parse_args()
 
-    def on_term(signum, _frame):
-        raise e2e.StepFailed("stopped by signal %d" % signum)
-
-    signal.signal(signal.SIGTERM, on_term)
+    e2e.stop_on_term()
     clock = e2e.Clock(args.timeout)
     world = e2e.World(args, clock)
     crashes = Crashes(world, clock, args.kills, random.Random(args.seed))
     e2e.log("seed %d, %d kills" % (args.seed, args.kills))
-    failure = None
-    try:
-        crashes.run()
-    except e2e.StepFailed as error:
-        failure = str(error)
-    except Exception:
-        failure = "unexpected error:\n" + traceback.format_exc()
+    failure = e2e.failure_of(crashes.run)
     signal.signal(signal.SIGTERM, signal.SIG_IGN)
     if world.quillhub is not None and world.quillhub.poll() is None:
         os.kill(world.quillhub.pid, signal.SIGKILL)

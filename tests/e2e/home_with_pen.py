@@ -265,6 +265,17 @@ class World:
                                             "--print-address=1"], self.base_env(), stdout=subprocess.PIPE)
         self.system_bus = self.read_line(process, process.stdout, "system bus address")
 
+    def join_desktop(self):
+        """Points this test at the private desktop and accessibility bus the program uses, and gives the
+        pyatspi module (it reads the bus's address when imported)."""
+        os.environ.update({"DISPLAY": self.display, "DBUS_SESSION_BUS_ADDRESS": self.session_bus,
+                           "XDG_RUNTIME_DIR": self.runtime})
+        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+        import pyatspi
+        global STATE_SHOWING
+        STATE_SHOWING = pyatspi.STATE_SHOWING
+        return pyatspi
+
     def start_stand_in(self):
         process = self.start("fake-bluetoothd", ["/usr/bin/python3", STAND_IN, "--address", self.system_bus],
                              self.base_env(), stdout=subprocess.PIPE)
@@ -602,13 +613,7 @@ class Run:
         w.start_system_bus()
         w.start_stand_in()
         # The test talks to the same desktop and accessibility bus as the program.
-        os.environ.update({"DISPLAY": w.display, "DBUS_SESSION_BUS_ADDRESS": w.session_bus,
-                           "XDG_RUNTIME_DIR": w.runtime})
-        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-        import pyatspi
-        global STATE_SHOWING
-        self.pyatspi = pyatspi
-        STATE_SHOWING = pyatspi.STATE_SHOWING
+        pyatspi = self.pyatspi = w.join_desktop()
         w.start_quillhub()
         self.app = w.wait("quillhub on the accessibility bus", 20, lambda: accessible_app(pyatspi, "quillhub"))
         log("quillhub registered on the accessibility bus", self.clock)
@@ -945,13 +950,7 @@ class InstalledRun(Run):
         w.start_xvfb()
         w.start_session_bus()
         w.start_accessibility()
-        os.environ.update({"DISPLAY": w.display, "DBUS_SESSION_BUS_ADDRESS": w.session_bus,
-                           "XDG_RUNTIME_DIR": w.runtime})
-        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-        import pyatspi
-        global STATE_SHOWING
-        self.pyatspi = pyatspi
-        STATE_SHOWING = pyatspi.STATE_SHOWING
+        pyatspi = self.pyatspi = w.join_desktop()
         w.write_fake_xdg_open()
 
         self.begin("2. the launcher's Exec line starts the installed program")
@@ -1054,33 +1053,46 @@ def sanitizer_reports(path):
     return [line for line in text.splitlines() if any(m in line for m in marks)]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--quillhub")
-    parser.add_argument("--app", help="App's shared library, loaded from the program's folder")
-    parser.add_argument("--installed", metavar="BUILD",
-                        help="instead: install this build folder and run the installed program with the simulated pen")
+def add_world_arguments(parser, required=True):
+    """The options every run of the program in its private world takes."""
+    parser.add_argument("--quillhub", required=required)
+    parser.add_argument("--app", required=required, help="App's shared library, loaded from the program's folder")
     parser.add_argument("--artefacts", required=True)
     parser.add_argument("--lsan-suppressions")
-    parser.add_argument("--timeout", type=float, default=100)
-    args = parser.parse_args()
 
-    # ctest ends a test with SIGTERM on its time limit: clean up as on any failure.
+
+def stop_on_term():
+    """ctest ends a test with SIGTERM on its time limit: it becomes a failure, cleaned up as any other."""
     def on_term(signum, _frame):
         raise StepFailed("stopped by signal %d" % signum)
 
     signal.signal(signal.SIGTERM, on_term)
 
+
+def failure_of(step):
+    """Runs `step`; gives what went wrong, or None."""
+    try:
+        step()
+    except StepFailed as error:
+        return str(error)
+    except Exception:
+        return "unexpected error:\n" + traceback.format_exc()
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    add_world_arguments(parser, required=False)
+    parser.add_argument("--installed", metavar="BUILD",
+                        help="instead: install this build folder and run the installed program with the simulated pen")
+    parser.add_argument("--timeout", type=float, default=100)
+    args = parser.parse_args()
+    stop_on_term()
+
     clock = Clock(args.timeout)
     world = World(args, clock)
     run = InstalledRun(world) if args.installed else Run(world)
-    failure = None
-    try:
-        run.run()
-    except StepFailed as error:
-        failure = str(error)
-    except Exception:
-        failure = "unexpected error:\n" + traceback.format_exc()
+    failure = failure_of(run.run)
     if failure and run.app is not None:
         try:
             with open(os.path.join(world.artefacts, "accessibility-tree.txt"), "w") as f:

@@ -25,7 +25,6 @@ import random
 import signal
 import sys
 import time
-import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -76,12 +75,7 @@ class Soak:
         w.start_accessibility()
         w.start_system_bus()
         w.start_stand_in()
-        os.environ.update({"DISPLAY": w.display, "DBUS_SESSION_BUS_ADDRESS": w.session_bus,
-                           "XDG_RUNTIME_DIR": w.runtime})
-        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-        import pyatspi
-        self.pyatspi = pyatspi
-        e2e.STATE_SHOWING = pyatspi.STATE_SHOWING
+        pyatspi = self.pyatspi = w.join_desktop()
         w.start_quillhub(extra_env={"TZ": "UTC"})
         self.app = w.wait("quillhub on the accessibility bus", 30, lambda: e2e.accessible_app(pyatspi, "quillhub"))
         self.text_area = w.wait("the home page (text area 'Scanned text')", 30,
@@ -234,32 +228,20 @@ class Soak:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--quillhub", required=True)
-    parser.add_argument("--app", required=True, help="App's shared library, loaded from the program's folder")
-    parser.add_argument("--artefacts", required=True)
-    parser.add_argument("--lsan-suppressions")
+    e2e.add_world_arguments(parser)
     parser.add_argument("--seconds", type=float, default=float(os.environ.get("QUILLHUB_SOAK_SECONDS", "45")))
     parser.add_argument("--seed", type=int, default=7)
     args = parser.parse_args()
     args.seconds = min(args.seconds, 600)
 
-    def on_term(signum, _frame):
-        raise e2e.StepFailed("stopped by signal %d" % signum)
-
-    signal.signal(signal.SIGTERM, on_term)
+    e2e.stop_on_term()
     # AddressSanitizer keeps freed memory aside (256 MB by default) before reusing it: in a sanitizer
     # build that quarantine filling up would read as growth. A small one keeps the use-after-free checks.
     os.environ["ASAN_OPTIONS"] = ":".join(o for o in (os.environ.get("ASAN_OPTIONS", ""), "quarantine_size_mb=8") if o)
     clock = e2e.Clock(args.seconds + 150)
     world = e2e.World(args, clock)
     soak = Soak(world, clock, args.seconds, random.Random(args.seed))
-    failure = None
-    try:
-        soak.run()
-    except e2e.StepFailed as error:
-        failure = str(error)
-    except Exception:
-        failure = "unexpected error:\n" + traceback.format_exc()
+    failure = e2e.failure_of(soak.run)
     signal.signal(signal.SIGTERM, signal.SIG_IGN)
     try:
         code = world.stop_quillhub()
