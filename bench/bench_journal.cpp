@@ -66,6 +66,12 @@ struct Journaled {
             journal->flush();
         }
     }
+    // Types the next character of textbench::kTyped at the end, the caret after it.
+    void typeAtEnd(qsizetype& typed) {
+        const qsizetype at = text.length();
+        text.replace(at, at, textbench::kTyped.mid(typed++ % textbench::kTyped.size(), 1),
+                     TextSelection::collapsed(at + 1));
+    }
     // Back to `held` characters now and then, outside the timed part: a cut at the end is a small edit.
     void keepSize(benchmark::State& state, qsizetype held, int& steps, int every) {
         if (++steps % every != 0) {
@@ -104,9 +110,7 @@ void BM_Keystroke(benchmark::State& state) {
     int steps = 0;
     qsizetype typed = 0;
     for (auto _ : state) {
-        const qsizetype at = world.text.length();
-        world.text.replace(at, at, textbench::kTyped.mid(typed++ % textbench::kTyped.size(), 1),
-                           TextSelection::collapsed(at + 1));
+        world.typeAtEnd(typed);
         world.keepSize(state, held, steps, 1000);
     }
     world.flush();
@@ -121,9 +125,7 @@ void BM_KeystrokeDisk(benchmark::State& state) {
     int steps = 0;
     qsizetype typed = 0;
     for (auto _ : state) {
-        const qsizetype at = world.text.length();
-        world.text.replace(at, at, textbench::kTyped.mid(typed++ % textbench::kTyped.size(), 1),
-                           TextSelection::collapsed(at + 1));
+        world.typeAtEnd(typed);
         world.keepSize(state, held, steps, 1000);
     }
     world.flush();
