@@ -21,7 +21,6 @@
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -170,23 +169,7 @@ private Q_SLOTS:
 int main(int argc, char** argv) {
     // fontconfig is told before Qt starts it: every font of the system but DejaVu Sans
     // is left out, whatever else this machine has installed.
-    QTemporaryDir config;
-    QFile file(config.filePath(QStringLiteral("fonts.conf")));
-    if (!config.isValid() || !file.open(QIODevice::WriteOnly)) {
-        return 2;
-    }
-    file.write(R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <include ignore_missing="no">/etc/fonts/fonts.conf</include>
-  <selectfont>
-    <acceptfont><pattern><patelt name="family"><string>DejaVu Sans</string></patelt></pattern></acceptfont>
-    <rejectfont><pattern/></rejectfont>
-  </selectfont>
-</fontconfig>
-)");
-    file.close();
-    qputenv("FONTCONFIG_FILE", QFile::encodeName(file.fileName()));
+    qputenv("FONTCONFIG_FILE", QUILLHUB_DEJAVU_ONLY_FONTS);
     QApplication application(argc, argv);
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     TestScreenFonts test;

@@ -340,20 +340,7 @@ class World:
     def dejavu_only_fonts(self):
         """A fontconfig set-up that leaves out every system font but DejaVu Sans, so that the
         program draws as on a machine with no other font, whatever this one has installed."""
-        path = os.path.join(self.root, "fonts.conf")
-        if not os.path.isfile(path):
-            with open(path, "w") as f:
-                f.write("""<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <include ignore_missing="no">/etc/fonts/fonts.conf</include>
-  <selectfont>
-    <acceptfont><pattern><patelt name="family"><string>DejaVu Sans</string></patelt></pattern></acceptfont>
-    <rejectfont><pattern/></rejectfont>
-  </selectfont>
-</fontconfig>
-""")
-        return path
+        return os.path.join(HERE, os.pardir, "support", "dejavu_only_fonts.conf")
 
     def quillhub_alive(self):
         if self.quillhub.poll() is not None:
