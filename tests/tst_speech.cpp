@@ -316,6 +316,17 @@ private Q_SLOTS:
         QCOMPARE(locales, (QStringList{"ar-SA", "de-DE", "en-US", "fr-FR"}));
     }
 
+    // A synthesizer's list can hold ten thousand voices: one that comes sorted is
+    // shared with the plug-in that keeps it, not copied by the page.
+    void aSortedVoiceListIsNotCopied() {
+        QList<VoiceRecord> sorted = kVoices;
+        VoiceChoice::sortByLocale(sorted);
+        m_tts->voiceList = sorted;
+        startWithHomePage();
+        QCOMPARE(home()->voices(), sorted);
+        QCOMPARE(home()->voices().constData(), sorted.constData());
+    }
+
     void pageClosedWhileTheVoiceListLoads() {
         m_tts->holdVoices = true;
         m_app = std::make_unique<MyApp>([] { return new HomePage; });

@@ -3,8 +3,12 @@
 #include "plugins/speechd/speechd_mapping.h"
 
 #include <poll.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -211,7 +215,16 @@ std::optional<QList<VoiceRecord>> SpeechdConnection::voices() {
         }
     }
     free_spd_voices(listed);
+    // Sorted by locale, the order the voice pages show: a caller's sort then finds nothing to
+    // do and this list stays the one copy in memory.
+    std::stable_sort(voices.begin(), voices.end(),
+                     [](const VoiceRecord& a, const VoiceRecord& b) { return a.locale < b.locale; });
     m_voices = voices;
+#ifdef __GLIBC__
+    // The server's megabyte of reply and its parse were freed on this thread, whose own malloc
+    // arena glibc would otherwise keep at its peak for the life of the program.
+    malloc_trim(0);
+#endif
     return m_voices;
 }
 

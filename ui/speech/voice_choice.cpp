@@ -40,8 +40,13 @@ std::optional<VoiceRecord> VoiceChoice::pick(const QList<VoiceRecord>& voices, c
 }
 
 void VoiceChoice::sortByLocale(QList<VoiceRecord>& voices) {
-    std::stable_sort(voices.begin(), voices.end(),
-                     [](const VoiceRecord& a, const VoiceRecord& b) { return a.locale < b.locale; });
+    const auto byLocale = [](const VoiceRecord& a, const VoiceRecord& b) { return a.locale < b.locale; };
+    // A list that comes sorted is left alone, and so stays shared with the plug-in that
+    // keeps it: sorting would copy ten thousand voices.
+    if (std::is_sorted(voices.cbegin(), voices.cend(), byLocale)) {
+        return;
+    }
+    std::stable_sort(voices.begin(), voices.end(), byLocale);
 }
 
 QString VoiceChoice::textForm(const VoiceRecord& voice) {
