@@ -453,6 +453,18 @@ private Q_SLOTS:
         QCOMPARE(withoutWhiteSpace(run("pdftotext", {path, "-"})), QString());
     }
 
+    // A letter none of the bundled fonts has but a system font does (Georgian in
+    // DejaVu Sans) is drawn by that font, in line with the pieces around it.
+    void pdfDrawsWithASystemFontWhereTheBundledOnesEndTogetherWithThem() {
+        const QString text = QString::fromUtf8("Before it. Georgian ა and ბ here. After it.");
+        const QString path = wait(FileUtils::textToPDF("en-US", text));
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(run("pdftotext", {"-enc", "UTF-8", path, "-"}).split('\n', Qt::SkipEmptyParts).mid(0, 3),
+                 (QStringList{"Before it.", QString::fromUtf8("Georgian ა and ბ here."), "After it."}));
+        const QString fonts = run("pdffonts", {path});
+        QVERIFY2(fonts.contains("DejaVuSans") && fonts.contains("Roboto-Black"), qPrintable(fonts));
+    }
+
     void pdfTakesAnyText() {
         // NUL, lone surrogates, controls, RTL and combining marks: the document is still made.
         QString text = QString::fromUtf8("a\0b. ", 5);

@@ -17,6 +17,8 @@
 #include <QRawFont>
 #include <QTextCharFormat>
 #include <QTextLayout>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 #include <stdexcept>
@@ -358,6 +360,40 @@ bool someFontDraws(char32_t code, const QFont& font) {
     return !runs.isEmpty();
 }
 
+// A stretch of a piece's text set in one font: an index into the bundled fonts, or
+// one past them for the missing-glyph boxes.
+struct FontRun {
+    int start = 0;
+    int length = 0;
+    int font = 0;
+};
+
+// A piece as it is to be drawn: its text and the font of each stretch.
+struct LaidText {
+    QString text;
+    QList<FontRun> runs;
+};
+
+// One line's glyphs in one font, positioned as the layout placed them.
+struct PlacedRun {
+    int font = 0;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+};
+
+struct PlacedLine {
+    qreal y = 0;
+    qreal height = 0;
+    QList<PlacedRun> runs;
+};
+
+// A piece broken into lines; or, when a system font had to draw part of it, nothing
+// but that fact: such a piece is laid out again where it is drawn.
+struct PlacedPiece {
+    QList<PlacedLine> lines;
+    bool usesSystemFont = false;
+};
+
 // The text as drawn, and its runs by font. Characters that go into a box of the
 // missing-glyph font are drawn as their slot's code point; the slots and what
 // they stand for are kept across the pieces of one document.
@@ -368,7 +404,7 @@ public:
         , m_fonts(fonts) {}
 
     QString text;
-    QList<QTextLayout::FormatRange> runs;
+    QList<FontRun> runs;
     // Slot code point to the text it stands for.
     QHash<char16_t, QString> slotText;
 
@@ -390,24 +426,24 @@ public:
                 if (!m_coverage[current].supportsCharacter(code)) {
                     current = firstHaving(code).value_or(current);
                 }
-                append(character, m_fonts.fonts[current]);
+                append(character, current);
                 continue;
             }
             if (code <= 0xFFFF) {
                 if (const std::optional<int> font = firstHaving(code)) {
                     current = *font;
-                    append(character, m_fonts.fonts[current]);
+                    append(character, current);
                     continue;
                 }
                 if (!isPrivateUse(code) && drawnBySystem(code)) {
-                    append(character, m_fonts.fonts[current]);
+                    append(character, current);
                     continue;
                 }
             }
             if (const std::optional<char16_t> box = slotFor(code, character)) {
-                append(QString(QChar(*box)), m_fonts.missingGlyphs);
+                append(QString(QChar(*box)), missingGlyphsIndex());
             } else {
-                append(character, m_fonts.fonts[current]); // more distinct characters than boxes
+                append(character, current); // more distinct characters than boxes
             }
         }
     }
@@ -446,18 +482,16 @@ private:
         return slot;
     }
 
-    void append(const QString& drawn, const QFont& font) {
+    int missingGlyphsIndex() const { return int(m_fonts.fonts.size()); }
+
+    void append(const QString& drawn, int font) {
         const int start = int(text.size());
         text += drawn;
-        if (!runs.isEmpty() && runs.last().format.font() == font) {
+        if (!runs.isEmpty() && runs.last().font == font) {
             runs.last().length += int(drawn.size());
             return;
         }
-        QTextLayout::FormatRange run;
-        run.start = start;
-        run.length = int(drawn.size());
-        run.format.setFont(font);
-        runs.append(run);
+        runs.append(FontRun{start, int(drawn.size()), font});
     }
 
     const QList<QRawFont>& m_coverage;
@@ -487,6 +521,102 @@ QString PdfExport::withoutLeadingWhiteSpace(const QString& piece) {
     return piece.mid(at);
 }
 
+namespace {
+
+// Pieces laid out per task: enough to outweigh handing them over, few enough that
+// drawing can start soon and both cores stay busy to the end.
+constexpr qsizetype kPiecesPerTask = 32;
+
+QTextOption pageTextOption() {
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// The fonts in font-index order, the missing-glyph boxes last, each resolved for
+// the page's resolution.
+QList<QFont> deviceFonts(const PdfExport::Fonts& fonts, const QPaintDevice* device) {
+    QList<QFont> resolved;
+    for (const QFont& font : fonts.fonts) {
+        resolved.append(QFont(font, device));
+    }
+    resolved.append(QFont(fonts.missingGlyphs, device));
+    return resolved;
+}
+
+// Copies that share nothing with `fonts`: a font caches the engines of the thread
+// that used it last, so each thread lays out with fonts of its own.
+QList<QFont> unsharedCopies(const QList<QFont>& fonts) {
+    QList<QFont> copies;
+    for (const QFont& font : fonts) {
+        QFont copy(font);
+        copy.setPointSizeF(font.pointSizeF()); // detaches
+        copies.append(copy);
+    }
+    return copies;
+}
+
+void layOut(QTextLayout& layout, const LaidText& piece, const QList<QFont>& fonts, qreal width) {
+    QList<QTextLayout::FormatRange> formats;
+    formats.reserve(piece.runs.size());
+    for (const FontRun& run : piece.runs) {
+        QTextLayout::FormatRange format;
+        format.start = run.start;
+        format.length = run.length;
+        format.format.setFont(fonts[run.font]);
+        formats.append(format);
+    }
+    layout.setTextOption(pageTextOption());
+    layout.setFormats(formats);
+    layout.setCacheEnabled(true); // shaped once for the line breaks, not again to draw
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+    }
+    layout.endLayout();
+}
+
+QString faceName(const QRawFont& font) {
+    return font.familyName() + QLatin1Char('\n') + font.styleName();
+}
+
+// Shapes and breaks `pieces` into lines on a worker thread. The glyphs come back
+// by font index, so that they can be drawn with the drawing thread's own fonts.
+QList<PlacedPiece> placePieces(const QList<LaidText>& pieces, const QList<QFont>& fonts, qreal width) {
+    QHash<QString, int> indexOfFace;
+    for (int i = 0; i < fonts.size(); ++i) {
+        indexOfFace.insert(faceName(QRawFont::fromFont(fonts[i])), i);
+    }
+    QList<PlacedPiece> placed;
+    placed.reserve(pieces.size());
+    for (const LaidText& piece : pieces) {
+        QTextLayout layout(piece.text, fonts.first());
+        layOut(layout, piece, fonts, width);
+        PlacedPiece out;
+        for (int i = 0; i < layout.lineCount() && !out.usesSystemFont; ++i) {
+            const QTextLine line = layout.lineAt(i);
+            PlacedLine placedLine{line.y(), line.height(), {}};
+            const QList<QGlyphRun> runs = line.glyphRuns();
+            for (const QGlyphRun& run : runs) {
+                const auto font = indexOfFace.constFind(faceName(run.rawFont()));
+                if (font == indexOfFace.constEnd()) {
+                    out.usesSystemFont = true;
+                    break;
+                }
+                placedLine.runs.append(PlacedRun{*font, run.glyphIndexes(), run.positions()});
+            }
+            out.lines.append(placedLine);
+        }
+        if (out.usesSystemFont) {
+            out.lines.clear();
+        }
+        placed.append(out);
+    }
+    return placed;
+}
+
+} // namespace
+
 QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
     if (fonts.fonts.isEmpty() || fonts.fonts.size() != fonts.data.size()) {
         return {};
@@ -504,38 +634,72 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                     QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres),
                     QPageLayout::Millimeter));
-    QPainter painter(&writer);
-    // Lines are placed one by one: a line that does not fit goes whole onto the
-    // next page, so nothing is drawn twice and nothing is clipped.
     const qreal width = writer.width();
     const qreal height = writer.height();
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    qreal y = 0;
+    const QList<QFont> drawingFonts = deviceFonts(fonts, &writer);
+
+    // Which font draws each character is decided here, in order: the missing-glyph
+    // boxes are numbered across the whole document.
     DrawnText drawn(coverage, fonts);
+    QList<LaidText> laid;
     for (const QString& piece : pieces) {
         const QString text = withLineSeparators(withoutLeadingWhiteSpace(piece));
         if (text.isEmpty()) {
             continue; // nothing but the blank after the sentence before
         }
         drawn.lay(text);
-        QTextLayout layout(drawn.text, fonts.fonts.first(), &writer);
-        layout.setTextOption(option);
-        layout.setFormats(drawn.runs);
-        layout.setCacheEnabled(true); // shaped once for the line breaks, not again to draw
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
+        laid.append(LaidText{drawn.text, drawn.runs});
+    }
+
+    // Shaping is most of the work and each piece's is its own: workers shape and
+    // break the pieces while this thread draws the ones already placed.
+    QThreadPool pool;
+    QList<QFuture<QList<PlacedPiece>>> tasks;
+    for (qsizetype from = 0; from < laid.size(); from += kPiecesPerTask) {
+        tasks.append(QtConcurrent::run(&pool, placePieces, laid.mid(from, kPiecesPerTask),
+                                       unsharedCopies(drawingFonts), width));
+    }
+
+    QList<QRawFont> rawFonts;
+    for (const QFont& font : drawingFonts) {
+        rawFonts.append(QRawFont::fromFont(font));
+    }
+    QPainter painter(&writer);
+    // Lines are placed one by one: a line that does not fit goes whole onto the
+    // next page, so nothing is drawn twice and nothing is clipped.
+    qreal y = 0;
+    const auto startLine = [&](qreal lineHeight) {
+        if (y > 0 && y + lineHeight > height) {
+            writer.newPage();
+            y = 0;
         }
-        layout.endLayout();
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            if (y > 0 && y + line.height() > height) {
-                writer.newPage();
-                y = 0;
+    };
+    for (qsizetype task = 0; task < tasks.size(); ++task) {
+        const QList<PlacedPiece> placed = tasks[task].result();
+        tasks[task] = {};
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            if (placed[i].usesSystemFont) {
+                QTextLayout layout(laid[task * kPiecesPerTask + i].text, drawingFonts.first());
+                layOut(layout, laid[task * kPiecesPerTask + i], drawingFonts, width);
+                for (int l = 0; l < layout.lineCount(); ++l) {
+                    const QTextLine line = layout.lineAt(l);
+                    startLine(line.height());
+                    line.draw(&painter, QPointF(0, y - line.y()));
+                    y += line.height();
+                }
+                continue;
             }
-            line.draw(&painter, QPointF(0, y - line.y()));
-            y += line.height();
+            for (const PlacedLine& line : placed[i].lines) {
+                startLine(line.height);
+                for (const PlacedRun& run : line.runs) {
+                    QGlyphRun glyphs;
+                    glyphs.setRawFont(rawFonts[run.font]);
+                    glyphs.setGlyphIndexes(run.glyphs);
+                    glyphs.setPositions(run.positions);
+                    painter.drawGlyphRun(QPointF(0, y - line.y), glyphs);
+                }
+                y += line.height;
+            }
         }
     }
     painter.end();
