@@ -22,6 +22,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -638,26 +639,33 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
     const qreal height = writer.height();
     const QList<QFont> drawingFonts = deviceFonts(fonts, &writer);
 
-    // Which font draws each character is decided here, in order: the missing-glyph
-    // boxes are numbered across the whole document.
+    // Shaping is most of the work and each piece's is its own: workers shape and
+    // break the pieces while this thread draws the ones already placed. Which font
+    // draws each character is decided here, in order (the missing-glyph boxes are
+    // numbered across the whole document), and each batch goes out once decided.
+    QThreadPool pool;
+    QList<QFuture<QList<PlacedPiece>>> tasks;
     DrawnText drawn(coverage, fonts);
     QList<LaidText> laid;
+    QList<LaidText> batch;
+    const auto sendBatch = [&] {
+        laid.append(batch);
+        tasks.append(QtConcurrent::run(&pool, placePieces, std::exchange(batch, {}),
+                                       unsharedCopies(drawingFonts), width));
+    };
     for (const QString& piece : pieces) {
         const QString text = withLineSeparators(withoutLeadingWhiteSpace(piece));
         if (text.isEmpty()) {
             continue; // nothing but the blank after the sentence before
         }
         drawn.lay(text);
-        laid.append(LaidText{drawn.text, drawn.runs});
+        batch.append(LaidText{drawn.text, drawn.runs});
+        if (batch.size() == kPiecesPerTask) {
+            sendBatch();
+        }
     }
-
-    // Shaping is most of the work and each piece's is its own: workers shape and
-    // break the pieces while this thread draws the ones already placed.
-    QThreadPool pool;
-    QList<QFuture<QList<PlacedPiece>>> tasks;
-    for (qsizetype from = 0; from < laid.size(); from += kPiecesPerTask) {
-        tasks.append(QtConcurrent::run(&pool, placePieces, laid.mid(from, kPiecesPerTask),
-                                       unsharedCopies(drawingFonts), width));
+    if (!batch.isEmpty()) {
+        sendBatch();
     }
 
     QList<QRawFont> rawFonts;
