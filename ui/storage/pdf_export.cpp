@@ -388,11 +388,11 @@ struct PlacedLine {
     QList<PlacedRun> runs;
 };
 
-// A piece broken into lines; or, when a system font had to draw part of it, nothing
-// but that fact: such a piece is laid out again where it is drawn.
+// A piece broken into lines; or, when a system font had to draw part of it, the
+// piece itself, to be laid out again where it is drawn.
 struct PlacedPiece {
     QList<PlacedLine> lines;
-    bool usesSystemFont = false;
+    std::optional<LaidText> needsSystemFont;
 };
 
 // The text as drawn, and its runs by font. Characters that go into a box of the
@@ -581,6 +581,26 @@ QString faceName(const QRawFont& font) {
     return font.familyName() + QLatin1Char('\n') + font.styleName();
 }
 
+// The lines of `layout` by font index; nothing when a face other than `fonts`' drew some of it.
+std::optional<QList<PlacedLine>> placedLines(const QTextLayout& layout,
+                                             const QHash<QString, int>& indexOfFace) {
+    QList<PlacedLine> lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        PlacedLine placed{line.y(), line.height(), {}};
+        const QList<QGlyphRun> runs = line.glyphRuns();
+        for (const QGlyphRun& run : runs) {
+            const auto font = indexOfFace.constFind(faceName(run.rawFont()));
+            if (font == indexOfFace.constEnd()) {
+                return std::nullopt;
+            }
+            placed.runs.append(PlacedRun{*font, run.glyphIndexes(), run.positions()});
+        }
+        lines.append(placed);
+    }
+    return lines;
+}
+
 // Shapes and breaks `pieces` into lines on a worker thread. The glyphs come back
 // by font index, so that they can be drawn with the drawing thread's own fonts.
 QList<PlacedPiece> placePieces(const QList<LaidText>& pieces, const QList<QFont>& fonts, qreal width) {
@@ -593,25 +613,8 @@ QList<PlacedPiece> placePieces(const QList<LaidText>& pieces, const QList<QFont>
     for (const LaidText& piece : pieces) {
         QTextLayout layout(piece.text, fonts.first());
         layOut(layout, piece, fonts, width);
-        PlacedPiece out;
-        for (int i = 0; i < layout.lineCount() && !out.usesSystemFont; ++i) {
-            const QTextLine line = layout.lineAt(i);
-            PlacedLine placedLine{line.y(), line.height(), {}};
-            const QList<QGlyphRun> runs = line.glyphRuns();
-            for (const QGlyphRun& run : runs) {
-                const auto font = indexOfFace.constFind(faceName(run.rawFont()));
-                if (font == indexOfFace.constEnd()) {
-                    out.usesSystemFont = true;
-                    break;
-                }
-                placedLine.runs.append(PlacedRun{*font, run.glyphIndexes(), run.positions()});
-            }
-            out.lines.append(placedLine);
-        }
-        if (out.usesSystemFont) {
-            out.lines.clear();
-        }
-        placed.append(out);
+        std::optional<QList<PlacedLine>> lines = placedLines(layout, indexOfFace);
+        placed.append(lines ? PlacedPiece{std::move(*lines), std::nullopt} : PlacedPiece{{}, piece});
     }
     return placed;
 }
@@ -646,10 +649,8 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
     QThreadPool pool;
     QList<QFuture<QList<PlacedPiece>>> tasks;
     DrawnText drawn(coverage, fonts);
-    QList<LaidText> laid;
     QList<LaidText> batch;
     const auto sendBatch = [&] {
-        laid.append(batch);
         tasks.append(QtConcurrent::run(&pool, placePieces, std::exchange(batch, {}),
                                        unsharedCopies(drawingFonts), width));
     };
@@ -682,13 +683,13 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
             y = 0;
         }
     };
-    for (qsizetype task = 0; task < tasks.size(); ++task) {
-        const QList<PlacedPiece> placed = tasks[task].result();
-        tasks[task] = {};
-        for (qsizetype i = 0; i < placed.size(); ++i) {
-            if (placed[i].usesSystemFont) {
-                QTextLayout layout(laid[task * kPiecesPerTask + i].text, drawingFonts.first());
-                layOut(layout, laid[task * kPiecesPerTask + i], drawingFonts, width);
+    for (QFuture<QList<PlacedPiece>>& task : tasks) {
+        const QList<PlacedPiece> placed = task.result();
+        task = {};
+        for (const PlacedPiece& piece : placed) {
+            if (piece.needsSystemFont) {
+                QTextLayout layout(piece.needsSystemFont->text, drawingFonts.first());
+                layOut(layout, *piece.needsSystemFont, drawingFonts, width);
                 for (int l = 0; l < layout.lineCount(); ++l) {
                     const QTextLine line = layout.lineAt(l);
                     startLine(line.height());
@@ -697,7 +698,7 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
                 }
                 continue;
             }
-            for (const PlacedLine& line : placed[i].lines) {
+            for (const PlacedLine& line : piece.lines) {
                 startLine(line.height);
                 for (const PlacedRun& run : line.runs) {
                     QGlyphRun glyphs;
