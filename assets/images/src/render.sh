@@ -21,9 +21,11 @@ for tool in rsvg-convert convert; do
   fi
 done
 
-# name, then the picture's size in logical pixels (the 1x image).
+# name, then the picture's size in logical pixels (the 1x image). The launch picture is as large as
+# the window first shows it (a 1024 x 720 window: 1024 x 640 below the menu bar), so that the first
+# frame draws it unscaled; scaling it down from a larger picture took 6-9 ms of that frame.
 pictures=(
-  "ic_logo_windows 1280 800"
+  "ic_logo_windows 1024 640"
   "ic_more_n 40 40"
   "bg_go 16 16"
   "ic_box_played0_0 24 24"
