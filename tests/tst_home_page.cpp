@@ -192,6 +192,14 @@ private Q_SLOTS:
         QCOMPARE(home()->statusLabel()->text(), S::current().text_disconnect());
     }
 
+    // Dense screens get the 2x picture, drawn at the 1x one's logical size: both must be there and match.
+    void launchPictureComesInBothDensities() {
+        const QImage single(MyHomePage::launchImagePath(1.0));
+        const QImage doubled(MyHomePage::launchImagePath(2.0));
+        QVERIFY(!single.isNull());
+        QCOMPARE(doubled.size(), single.size() * 2);
+    }
+
     // --- status band and link ------------------------------------------------
 
     void linkStartsAfterTheFirstFrameAndTellsThePenItsLanguage() {

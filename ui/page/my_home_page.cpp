@@ -10,6 +10,7 @@
 #include "ui/widgets/navigator.h"
 
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -24,13 +25,24 @@ QFuture<QImage>& launchImageFuture() {
 
 } // namespace
 
+QString MyHomePage::launchImagePath(qreal density) {
+    return density > 1.5 ? QStringLiteral(":/assets/images/ic_logo_windows@2x.png")
+                         : QStringLiteral(":/assets/images/ic_logo_windows.png");
+}
+
 void MyHomePage::preloadLaunchImage() {
     QFuture<QImage>& future = launchImageFuture();
     if (future.isValid()) {
         return;
     }
+    // The densest screen decides: the window may open on it, and a picture drawn smaller loses nothing.
+    const qreal density = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     // Decoding the picture takes longer than building the whole window: it runs beside it.
-    future = QtConcurrent::run([] { return QImage(launchImagePath()); });
+    future = QtConcurrent::run([density] {
+        QImage image(launchImagePath(density));
+        image.setDevicePixelRatio(density > 1.5 ? 2.0 : 1.0);
+        return image;
+    });
 }
 
 MyHomePage::MyHomePage(QWidget* parent)

@@ -20,7 +20,9 @@ class APP_EXPORT MyHomePage : public Page {
     Q_PROPERTY(bool complete READ isComplete)
 public:
     static constexpr int kLaunchDelayMs = 3000;
-    static QString launchImagePath() { return QStringLiteral(":/assets/images/ic_logo_windows.png"); }
+    // The launch picture for screens of `density` device pixels per logical pixel: the 2x one where the
+    // 1x one would be blown up.
+    static QString launchImagePath(qreal density = 1.0);
 
     // Starts decoding the launch picture on a worker thread, so that it is ready (or nearly)
     // when the first page is built. Called once at start; later calls do nothing until a page
