@@ -9,7 +9,9 @@ QCoro::Task<QList<VoiceRecord>> FakeTextToSpeech::voices() {
         m_pendingVoices = released;
         co_await released;
     }
-    co_return voiceList;
+    // A copy: QCoro's forwarding return_value() would move from a member handed to it as an lvalue,
+    // and the list must still be there for the next question and for the test to compare with.
+    co_return QList<VoiceRecord>(voiceList);
 }
 
 void FakeTextToSpeech::releaseVoices() {
