@@ -1,6 +1,7 @@
 #include "ui/storage/pdf_export.h"
 
 #include "ui/storage/missing_glyph_font.h"
+#include "ui/storage/pdf_compact.h"
 #include "ui/storage/pdf_text_layer.h"
 
 #include <QBuffer>
@@ -674,12 +675,18 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
         rawFonts.append(QRawFont::fromFont(font));
     }
     QPainter painter(&writer);
+    // Each page's content is in `bytes` once the next one starts: it is read ahead for the
+    // compacting while the drawing goes on.
+    PdfCompact compact;
+    qsizetype handedOver = 0;
     // Lines are placed one by one: a line that does not fit goes whole onto the
     // next page, so nothing is drawn twice and nothing is clipped.
     qreal y = 0;
     const auto startLine = [&](qreal lineHeight) {
         if (y > 0 && y + lineHeight > height) {
             writer.newPage();
+            compact.readAhead(handedOver, bytes.sliced(handedOver));
+            handedOver = bytes.size();
             y = 0;
         }
     };
@@ -712,9 +719,11 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
         }
     }
     painter.end();
-    if (drawn.slotText.isEmpty()) {
-        return bytes;
-    }
     // Each box reads back as the character it stands for.
-    return PdfTextLayer::withText(bytes, MissingGlyphFont::postScriptName(), drawn.slotText);
+    const QByteArray pdf =
+        drawn.slotText.isEmpty()
+            ? bytes
+            : PdfTextLayer::withText(bytes, MissingGlyphFont::postScriptName(), drawn.slotText);
+    // Last, so that it writes the text layer's update into the one file it makes.
+    return compact.compacted(pdf);
 }
