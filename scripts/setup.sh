@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev qt6-connectivity-dev
   qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin qt6-speech-flite-plugin
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev
-  qcoro-qt6-dev nlohmann-json3-dev
+  qcoro-qt6-dev nlohmann-json3-dev zlib1g-dev
   # tests: readers of our documents, private buses, a real window, real voices
   poppler-utils unrtf dbus python3-dbus python3-gi
   xvfb xauth at-spi2-core dbus-x11 python3-pyatspi imagemagick

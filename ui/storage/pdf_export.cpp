@@ -622,7 +622,7 @@ QList<PlacedPiece> placePieces(const QList<LaidText>& pieces, const QList<QFont>
 
 } // namespace
 
-QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
+QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts, Writing writing) {
     if (fonts.fonts.isEmpty() || fonts.fonts.size() != fonts.data.size()) {
         return {};
     }
@@ -685,8 +685,10 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
     const auto startLine = [&](qreal lineHeight) {
         if (y > 0 && y + lineHeight > height) {
             writer.newPage();
-            compact.readAhead(handedOver, bytes.sliced(handedOver));
-            handedOver = bytes.size();
+            if (writing == Writing::Compact) {
+                compact.readAhead(handedOver, bytes.sliced(handedOver));
+                handedOver = bytes.size();
+            }
             y = 0;
         }
     };
@@ -725,5 +727,5 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts) {
             ? bytes
             : PdfTextLayer::withText(bytes, MissingGlyphFont::postScriptName(), drawn.slotText);
     // Last, so that it writes the text layer's update into the one file it makes.
-    return compact.compacted(pdf);
+    return writing == Writing::Compact ? compact.compacted(pdf) : pdf;
 }

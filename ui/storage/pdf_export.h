@@ -44,8 +44,11 @@ public:
     // by a system font that has it; one that none has, and every character beyond
     // the BMP (Qt cannot put those into the text layer), is drawn as a box that
     // reads back as the character: every character drawn extracts. No pieces
-    // give one blank page. Any thread.
-    static QByteArray render(const QList<QString>& pieces, const Fonts& fonts);
+    // give one blank page. The file is written again compactly (PdfCompact), or
+    // left as Qt's writer made it (to compare against). Any thread.
+    enum class Writing { Compact, AsQtWrites };
+    static QByteArray render(const QList<QString>& pieces, const Fonts& fonts,
+                             Writing writing = Writing::Compact);
 
     // `piece` without its leading blanks and the one line break that follows them.
     static QString withoutLeadingWhiteSpace(const QString& piece);
