@@ -1,5 +1,6 @@
 // What storage costs: the PDF export of a 100-page text next to LibreOffice's
-// conversion work for the same text, the RTF of 1 MB of text, and a settings get and set.
+// conversion work for the same text, what the export's compact writing adds, the RTF of
+// 1 MB of text, and a settings get and set.
 //
 // The store and the exports log to standard output; keep the figures apart:
 //   build/release/bin/bench_storage --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
@@ -9,6 +10,7 @@
 #include "ui/log/logger_utils.h"
 #include "ui/settings/shared_pre_utils.h"
 #include "ui/storage/file_utils.h"
+#include "ui/storage/pdf_export.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,6 +67,27 @@ void BM_PdfExport100Pages(benchmark::State& state) {
     state.counters["text_bytes"] = double(text.toUtf8().size());
 }
 BENCHMARK(BM_PdfExport100Pages)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same pages rendered as Qt's writer makes them (compact:0) and written compactly
+// (compact:1), which is what the export does. The machine's speed drifts: to see what the
+// compact writing costs, run the two alternately, e.g. five times each with
+//   --benchmark_filter='PdfRender100Pages/compact:0'  and  ...compact:1
+void BM_PdfRender100Pages(benchmark::State& state) {
+    const auto writing = state.range(0) != 0 ? PdfExport::Writing::Compact : PdfExport::Writing::AsQtWrites;
+    const QList<QString> pieces = FileUtils::_splitSentence(hundredPages());
+    const PdfExport::Fonts fonts = PdfExport::loadFonts(QStringLiteral("en-US"));
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        bytes = PdfExport::render(pieces, fonts, writing).size();
+    }
+    state.counters["pdf_bytes"] = double(bytes);
+}
+BENCHMARK(BM_PdfRender100Pages)
+    ->ArgName("compact")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // LibreOffice's own work for the same text: `soffice --headless --convert-to pdf` of the text minus the
 // same conversion of an empty text, each a fresh process, the two alternating, so its start-up (about

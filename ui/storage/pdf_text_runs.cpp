@@ -22,7 +22,6 @@ constexpr qint64 kPositionLimit = 1'000'000 * kFixedScale;
 // Widths and adjustments are kept in millionths of a thousandth of an em: at Qt's 200-unit font
 // size that is 2e-7 units of text space, below the 1e-7 to 1e-9 Qt writes its own positions with.
 constexpr int kWidthDecimals = 6;
-constexpr double kWidthScale = 1e6;
 // Two-byte codes.
 constexpr int kCodeLimit = 0x10000;
 // Fonts one page names; Qt's name a handful.
