@@ -166,6 +166,42 @@ private slots:
         QCOMPARE(rewritten(content), written);
     }
 
+    // Pages read ahead are written at once: the first page that moves the pen after a glyph
+    // settles its width, and later pages keep to it with adjustments.
+    void settlesWidthsPageByPage_data() {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QByteArray>("secondWritten"); // empty: the widths cannot be settled
+        QTest::newRow("the first page's moves stand")
+            << QByteArray("BT /F1 10 Tf 0 0 Td <4142> Tj 5.5 0 Td <4142> Tj ET")
+            << QByteArray("BT /F1 10 Tf 0 0 Td <4142> Tj 5 0 Td <4142> Tj 5.5 0 Td <4344> Tj ET")
+            << QByteArray("BT /F1 10 Tf 0 0 Td [(AB)50(ABCD)] TJ ET");
+        QTest::newRow("a glyph the first page ends lines with is settled later")
+            << QByteArray("BT /F1 10 Tf 0 0 Td <4142> Tj 5.5 0 Td <4344> Tj ET")
+            << QByteArray("BT /F1 10 Tf 0 0 Td <4344> Tj 7 0 Td <4142> Tj 5.5 0 Td <4344> Tj ET")
+            << QByteArray("BT /F1 10 Tf 0 0 Td (CDABCD) Tj ET");
+        QTest::newRow("a move back over the glyph is no width")
+            << QByteArray("BT /F1 10 Tf 0 0 Td <4142> Tj 5.5 0 Td <4142> Tj ET")
+            << QByteArray("BT /F1 10 Tf 0 0 Td <4344> Tj -1 0 Td <4142> Tj ET") << QByteArray();
+    }
+    void settlesWidthsPageByPage() {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QByteArray, secondWritten);
+        const std::optional<PdfTextRuns::Page> one = PdfTextRuns::scan(first);
+        const std::optional<PdfTextRuns::Page> two = PdfTextRuns::scan(second);
+        QVERIFY(one && two);
+        QHash<QByteArray, PdfTextRuns::Widths> settled;
+        QVERIFY(PdfTextRuns::decideWidths(&settled, *one));
+        const QHash<QByteArray, PdfTextRuns::Widths> afterFirst = settled;
+        QCOMPARE(PdfTextRuns::decideWidths(&settled, *two), !secondWritten.isEmpty());
+        if (secondWritten.isEmpty()) {
+            QCOMPARE(settled["F1"].byCode, afterFirst["F1"].byCode); // nothing settled
+            return;
+        }
+        QCOMPARE(PdfTextRuns::write(*two, PdfTextRuns::widthsOf(settled, *two)).simplified(), secondWritten);
+    }
+
     void leavesContentItDoesNotFollow_data() {
         QTest::addColumn<QByteArray>("content");
         const QByteArray line = "0 0 Td <4142> Tj 5 0 Td <4344> Tj";

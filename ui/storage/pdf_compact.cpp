@@ -78,7 +78,22 @@ struct Prepared {
     qsizetype data = 0;
     QByteArray raw;
     std::optional<PdfTextRuns::Page> page;
+    QByteArray written; // compressed, with the widths settled so far; empty when not written
 };
+
+// Widths settled page by page as the pages are read (PdfTextRuns::decideWidths), by font name.
+struct Settled {
+    QHash<QByteArray, PdfTextRuns::Widths> widths;
+    bool failed = false; // a page could not be written with them
+};
+
+QByteArray writtenWith(Settled* settled, const PdfTextRuns::Page& page) {
+    if (settled->failed || !PdfTextRuns::decideWidths(&settled->widths, page)) {
+        settled->failed = true;
+        return {};
+    }
+    return PdfTextRuns::write(page, PdfTextRuns::widthsOf(settled->widths, page));
+}
 
 std::optional<PdfTextRuns::Page> scanned(QByteArrayView raw, bool flate) {
     std::optional<QByteArray> decoded = flate ? PdfSyntax::inflated(raw, kContentLimit) : raw.toByteArray();
@@ -99,7 +114,8 @@ struct PageWork {
     QByteArrayView raw;
     bool flate = false;
     std::optional<PdfTextRuns::Page> scanned;
-    QList<int> fontOf;  // the document's font for each font of the page as scanned
+    QList<int> fontOf; // the document's font for each font of the page as scanned
+    QList<PdfTextRuns::Widths> pageWidths;
     QByteArray written; // compressed
 };
 
@@ -116,7 +132,7 @@ public:
         : m_pdf(pdf)
         , m_xref(std::move(xref)) {}
 
-    std::optional<QByteArray> rewritten(QHash<qsizetype, Prepared>* prepared) {
+    std::optional<QByteArray> rewritten(QHash<qsizetype, Prepared>* prepared, Settled* settled) {
         if (!readAll()) {
             return std::nullopt;
         }
@@ -127,7 +143,7 @@ public:
         if (m_pages.isEmpty()) {
             return std::nullopt;
         }
-        joinRuns(prepared);
+        joinRuns(prepared, settled);
         shareResources();
         return written();
     }
@@ -429,9 +445,83 @@ private:
         return true;
     }
 
-    // Reads every page on the workers (or takes what was read ahead), settles the widths, and
-    // writes the pages on the workers.
-    void joinRuns(QHash<qsizetype, Prepared>* prepared) {
+    // A font's /W may change only when nothing else draws with it: every page that does was
+    // read, and the font is named by the pages' resources alone.
+    bool widthsChangeable(int font, bool everyPage) const {
+        const int cidFont = m_fonts[font].cidFont;
+        bool changeable = everyPage && m_references.value(cidFont) == m_type0Uses.value(cidFont);
+        for (auto it = m_fontOfType0.cbegin(); it != m_fontOfType0.cend(); ++it) {
+            changeable = changeable && (it.value() != font ||
+                                        m_references.value(it.key()) == m_pageFontReferences.value(it.key()));
+        }
+        return changeable;
+    }
+
+    // The pages written with the widths settled page by page, when each name stands for one font
+    // throughout and the fonts whose widths change may change; false to write them again.
+    bool takeSettled(const QList<PageWork*>& work, const Settled& settled, bool everyPage) {
+        if (settled.failed) {
+            return false;
+        }
+        QHash<QByteArray, int> fontOfName;
+        QHash<int, QByteArray> nameOfFont;
+        for (const PageWork* page : work) {
+            if (!page->scanned) {
+                continue;
+            }
+            if (page->written.isEmpty()) {
+                return false;
+            }
+            for (qsizetype f = 0; f < page->fontOf.size(); ++f) {
+                const QByteArray& name = page->scanned->fonts[f];
+                const int font = page->fontOf[f];
+                if (font < 0) {
+                    continue;
+                }
+                if (fontOfName.value(name, font) != font || nameOfFont.value(font, name) != name) {
+                    return false;
+                }
+                fontOfName.insert(name, font);
+                nameOfFont.insert(font, name);
+            }
+        }
+        QHash<int, QByteArray> newWidths;
+        for (auto it = nameOfFont.cbegin(); it != nameOfFont.cend(); ++it) {
+            const PdfTextRuns::Widths& original = m_fonts[it.key()].widths;
+            PdfTextRuns::Widths widths = original;
+            const PdfTextRuns::Widths decided = settled.widths.value(it.value());
+            bool changed = false;
+            for (size_t g = 0; g < decided.byCode.size(); ++g) {
+                if (decided.byCode[g] == PdfTextRuns::Widths::kUnset ||
+                    decided.byCode[g] == original.of(int(g))) {
+                    continue;
+                }
+                if (widths.byCode.size() <= g) {
+                    widths.byCode.resize(g + 1, PdfTextRuns::Widths::kUnset);
+                }
+                widths.byCode[g] = decided.byCode[g];
+                changed = true;
+            }
+            if (changed && !widthsChangeable(it.key(), everyPage)) {
+                return false;
+            }
+            if (changed) {
+                newWidths.insert(m_fonts[it.key()].cidFont, widthsArray(widths));
+            }
+        }
+        m_newWidths = newWidths;
+        for (const PageWork* page : work) {
+            if (page->scanned) {
+                m_newContent.insert(page->content, page->written);
+            }
+        }
+        return true;
+    }
+
+    // Reads the pages not read ahead on the workers, settles their widths and writes them; when
+    // the settled widths cannot stand, writes every page again with the widths all pages agree
+    // on (or the fonts' own).
+    void joinRuns(QHash<qsizetype, Prepared>* prepared, Settled* settled) {
         QList<PageWork*> work;
         QList<PageWork*> toRead;
         bool everyPage = true;
@@ -444,6 +534,7 @@ private:
             const auto ahead = prepared->find(page.data);
             if (ahead != prepared->end() && ahead->raw == page.raw) {
                 page.scanned = std::move(ahead->page);
+                page.written = ahead->written;
                 prepared->erase(ahead);
             } else {
                 toRead.append(&page);
@@ -455,12 +546,30 @@ private:
         QThreadPool pool;
         QtConcurrent::blockingMap(&pool, toRead,
                                   [](PageWork* page) { page->scanned = scanned(page->raw, page->flate); });
-        std::vector<std::vector<PdfTextRuns::Vote>> votes(size_t(m_fonts.size()));
+        QList<PageWork*> toWrite;
+        for (PageWork* page : work) {
+            if (page->scanned && page->written.isEmpty() && !settled->failed &&
+                PdfTextRuns::decideWidths(&settled->widths, *page->scanned)) {
+                page->pageWidths = PdfTextRuns::widthsOf(settled->widths, *page->scanned);
+                toWrite.append(page);
+            }
+        }
+        QtConcurrent::blockingMap(&pool, toWrite, [](PageWork* page) {
+            const QByteArray content = PdfTextRuns::write(*page->scanned, page->pageWidths);
+            page->written = content.isEmpty() ? QByteArray() : PdfSyntax::deflated(content, kContentLevel);
+        });
         for (PageWork* page : work) {
             if (page->scanned && !mapFonts(page, int(m_fonts.size()))) {
                 page->scanned.reset();
             }
             everyPage = everyPage && page->scanned;
+        }
+        if (takeSettled(work, *settled, everyPage)) {
+            return;
+        }
+
+        std::vector<std::vector<PdfTextRuns::Vote>> votes(size_t(m_fonts.size()));
+        for (PageWork* page : work) {
             if (page->scanned) {
                 for (qsizetype f = 0; f < page->fontOf.size(); ++f) {
                     if (page->fontOf[f] >= 0) {
@@ -470,25 +579,19 @@ private:
                 }
             }
         }
-        // A font's /W may change only when nothing else draws with it: every page that does was
-        // read, and the font is named by the pages' resources alone.
         QList<PdfTextRuns::Widths> widths;
         for (int i = 0; i < m_fonts.size(); ++i) {
             const Font& font = m_fonts[i];
-            bool changeable =
-                everyPage && m_references.value(font.cidFont) == m_type0Uses.value(font.cidFont);
-            for (auto it = m_fontOfType0.cbegin(); it != m_fontOfType0.cend(); ++it) {
-                changeable = changeable && (it.value() != i || m_references.value(it.key()) ==
-                                                                   m_pageFontReferences.value(it.key()));
-            }
             bool changed = false;
-            widths.append(changeable ? PdfTextRuns::widthsAsDrawn(font.widths, votes[size_t(i)], &changed)
-                                     : font.widths);
+            widths.append(widthsChangeable(i, everyPage)
+                              ? PdfTextRuns::widthsAsDrawn(font.widths, votes[size_t(i)], &changed)
+                              : font.widths);
             if (changed) {
                 m_newWidths.insert(font.cidFont, widthsArray(widths.last()));
             }
         }
         QtConcurrent::blockingMap(&pool, work, [&widths](PageWork* page) {
+            page->written.clear();
             if (!page->scanned) {
                 return;
             }
@@ -497,7 +600,6 @@ private:
                 pageWidths.append(font >= 0 ? widths[font] : PdfTextRuns::Widths());
             }
             const QByteArray content = PdfTextRuns::write(*page->scanned, pageWidths);
-            page->scanned.reset();
             if (!content.isEmpty()) {
                 page->written = PdfSyntax::deflated(content, kContentLevel);
             }
@@ -752,7 +854,7 @@ private:
 };
 
 // The content streams whose data lies whole in `written` (at `offset` of the document), read.
-QList<Prepared> preparedIn(qsizetype offset, const QByteArray& written) {
+QList<Prepared> preparedIn(qsizetype offset, const QByteArray& written, Settled* settled) {
     QList<Prepared> prepared;
     const QByteArrayView bytes = written;
     qsizetype at = 0;
@@ -795,7 +897,12 @@ QList<Prepared> preparedIn(qsizetype offset, const QByteArray& written) {
             continue;
         }
         const QByteArrayView raw = bytes.sliced(object->streamData, size);
-        prepared.append({offset + object->streamData, raw.toByteArray(), scanned(raw, true)});
+        Prepared page{offset + object->streamData, raw.toByteArray(), scanned(raw, true), {}};
+        if (page.page) {
+            const QByteArray content = writtenWith(settled, *page.page);
+            page.written = content.isEmpty() ? QByteArray() : PdfSyntax::deflated(content, kContentLevel);
+        }
+        prepared.append(std::move(page));
         at = object->streamData + size;
     }
     return prepared;
@@ -806,6 +913,7 @@ QList<Prepared> preparedIn(qsizetype offset, const QByteArray& written) {
 struct PdfCompact::ReadAhead {
     QThreadPool pool;
     QList<QFuture<QList<Prepared>>> pending;
+    Settled settled; // the worker's while it runs: one worker, taking the pages in order
 };
 
 PdfCompact::PdfCompact()
@@ -819,8 +927,11 @@ PdfCompact::~PdfCompact() {
 }
 
 void PdfCompact::readAhead(qsizetype offset, QByteArray written) {
-    m_readAhead->pending.append(QtConcurrent::run(
-        &m_readAhead->pool, [offset, written = std::move(written)] { return preparedIn(offset, written); }));
+    Settled* settled = &m_readAhead->settled;
+    m_readAhead->pending.append(
+        QtConcurrent::run(&m_readAhead->pool, [offset, written = std::move(written), settled] {
+            return preparedIn(offset, written, settled);
+        }));
 }
 
 QByteArray PdfCompact::compacted(const QByteArray& pdf) {
@@ -836,6 +947,6 @@ QByteArray PdfCompact::compacted(const QByteArray& pdf) {
         return pdf;
     }
     Document document(pdf, std::move(*xref));
-    const std::optional<QByteArray> result = document.rewritten(&prepared);
+    const std::optional<QByteArray> result = document.rewritten(&prepared, &m_readAhead->settled);
     return result && result->size() < pdf.size() ? *result : pdf;
 }

@@ -2,6 +2,7 @@
 
 #include "ui/storage/pdf_syntax.h"
 
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <array>
@@ -323,8 +324,10 @@ inline void vote(std::vector<Vote>* votes, int glyph, qint64 width) {
         votes->resize(size_t(glyph) + 1);
     }
     Vote& v = (*votes)[size_t(glyph)];
+    ++v.seen;
     if (v.count == 0) {
-        v = {width, 1};
+        v.width = width;
+        v.count = 1;
     } else if (v.width == width) {
         ++v.count;
     } else {
@@ -388,22 +391,22 @@ std::optional<Page> scan(QByteArray content) {
             lineX += glyph.dx;
             lineY += glyph.dy;
             const qsizetype count = (glyph.codesEnd - glyph.codesBegin) / 4;
-            if (!inRange(lineX) || !inRange(lineY) || count > 0xFFFF) {
-                return std::nullopt;
+            if (!inRange(lineX) || !inRange(lineY) || count != 1) {
+                return std::nullopt; // Qt shows one glyph at a time
             }
-            const Glyph placed{lineX, qint32(glyph.codesBegin),
-                               quint16(count == 1 ? codeAt(c.data() + glyph.codesBegin) : 0), quint16(count)};
+            const Glyph placed{lineX, quint16(codeAt(c.data() + glyph.codesBegin))};
             Item* last = items.empty() ? nullptr : &items.back();
             if (last && last->kind == Item::Kind::Run && last->font == font.font && last->size == font.size &&
                 last->y == lineY) {
                 const Glyph& before = glyphs.back();
-                if (before.count == 1) {
+                {
                     // How far the pen moved after the last glyph, as a width of its font.
                     const double width = double(lineX - before.x) * font.perSize;
-                    if (std::abs(width) < 1e12) {
-                        vote(&page.votes[size_t(font.font)], before.code,
-                             qint64(width + (width < 0 ? -0.5 : 0.5)));
+                    if (!(std::abs(width) < 1e12)) {
+                        return std::nullopt;
                     }
+                    vote(&page.votes[size_t(font.font)], before.code,
+                         qint64(width + (width < 0 ? -0.5 : 0.5)));
                 }
                 ++last->end;
             } else {
@@ -417,7 +420,7 @@ std::optional<Page> scan(QByteArray content) {
                 items.push_back(run);
             }
             glyphs.push_back(placed);
-            after = count == 1 ? placed.code : -1;
+            after = placed.code;
             at = glyph.end;
             continue;
         }
@@ -537,6 +540,7 @@ void addVotes(std::vector<Vote>* total, const std::vector<Vote>& page) {
     for (size_t g = 0; g < page.size(); ++g) {
         const Vote& v = page[g];
         Vote& t = (*total)[g];
+        t.seen += v.seen;
         if (v.count == 0) {
             continue;
         }
@@ -547,7 +551,8 @@ void addVotes(std::vector<Vote>* total, const std::vector<Vote>& page) {
         } else if (t.count >= v.count) {
             t.count -= v.count;
         } else {
-            t = {v.width, v.count - t.count};
+            t.width = v.width;
+            t.count = v.count - t.count;
         }
     }
 }
@@ -568,6 +573,42 @@ Widths widthsAsDrawn(const Widths& widths, const std::vector<Vote>& votes, bool*
         *changed = true;
     }
     return drawn;
+}
+
+bool decideWidths(QHash<QByteArray, Widths>* decided, const Page& page) {
+    const auto settled = [](const Widths& widths, size_t code) {
+        return code < widths.byCode.size() && widths.byCode[code] != Widths::kUnset;
+    };
+    for (qsizetype f = 0; f < page.fonts.size(); ++f) {
+        const Widths known = decided->value(page.fonts[f]);
+        const std::vector<Vote>& votes = page.votes[size_t(f)];
+        for (size_t g = 0; g < votes.size(); ++g) {
+            if (votes[g].seen > 0 && !settled(known, g) && votes[g].width <= 0) {
+                return false;
+            }
+        }
+    }
+    for (qsizetype f = 0; f < page.fonts.size(); ++f) {
+        Widths& known = (*decided)[page.fonts[f]];
+        const std::vector<Vote>& votes = page.votes[size_t(f)];
+        for (size_t g = 0; g < votes.size(); ++g) {
+            if (votes[g].seen > 0 && !settled(known, g)) {
+                if (known.byCode.size() <= g) {
+                    known.byCode.resize(g + 1, Widths::kUnset);
+                }
+                known.byCode[g] = votes[g].width;
+            }
+        }
+    }
+    return true;
+}
+
+QList<Widths> widthsOf(const QHash<QByteArray, Widths>& decided, const Page& page) {
+    QList<Widths> widths;
+    for (const QByteArray& name : page.fonts) {
+        widths.append(decided.value(name));
+    }
+    return widths;
 }
 
 // --- Writing ---------------------------------------------------------------------------------------
@@ -606,10 +647,10 @@ public:
         append(m_number);
     }
     // Codes as the bytes of a literal string: half the size of hex, for the compressor too.
-    void appendCodes(const char* hex, qsizetype size) {
-        char* w = room(size); // two bytes a code at most, in hex four
-        for (qsizetype i = 0; i + 2 <= size; i += 2) {
-            const char byte = char(hexDigit(hex[i]) << 4 | hexDigit(hex[i + 1]));
+    // A code as the two bytes of a literal string: half the size of hex, for the compressor too.
+    void appendCode(quint16 code) {
+        char* w = room(4);
+        for (const char byte : {char(code >> 8), char(code & 0xFF)}) {
             if (byte == '(' || byte == ')' || byte == '\\') {
                 *w++ = '\\';
             } else if (byte == '\r') {
@@ -677,14 +718,7 @@ QByteArray write(const Page& page, const QList<Widths>& widths) {
         double pen = 0; // where the next glyph starts with no adjustment
         for (qint32 g = item.begin; g < item.end; ++g) {
             const Glyph& glyph = page.glyphs[size_t(g)];
-            qint64 advance = 0;
-            if (glyph.count == 1) {
-                advance = fontWidths.of(glyph.code);
-            } else {
-                for (qint32 i = 0; i < glyph.count; ++i) {
-                    advance += fontWidths.of(codeAt(c.data() + glyph.codes + 4 * i));
-                }
-            }
+            const qint64 advance = fontWidths.of(glyph.code);
             if (g != item.begin) {
                 // From the glyph's absolute place, so the rounding of earlier adjustments is made good here.
                 const double adjustment = (pen - double(glyph.x - lineX)) * perSize;
@@ -702,7 +736,7 @@ QByteArray write(const Page& page, const QList<Widths>& widths) {
                 pen -= double(scaled) * size;
             }
             pen += double(advance) * size;
-            out.appendCodes(c.data() + glyph.codes, qsizetype(glyph.count) * 4);
+            out.appendCode(glyph.code);
         }
         if (array) {
             out.at(opening + 1) = '[';

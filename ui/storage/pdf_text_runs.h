@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 
 #include <limits>
@@ -29,16 +30,15 @@ namespace PdfTextRuns {
 struct Vote {
     qint64 width = 0; // millionths of a thousandth of an em
     qint64 count = 0;
+    qint64 seen = 0; // moves after the glyph, whatever they were
 };
 // By font, then glyph code.
 using Votes = std::vector<std::vector<Vote>>;
 
-// A glyph Qt placed: its code, or for a string of several codes where they are in the content.
+// A glyph Qt placed.
 struct Glyph {
     qint64 x = 0; // in 10^-9 units of text space, from where the text block started
-    qint32 codes = 0;
     quint16 code = 0;
-    quint16 count = 1;
 };
 
 // One piece of a page as read: text to copy, or a run of glyphs.
@@ -89,6 +89,14 @@ struct Widths {
 // The widths with each glyph's width replaced by the pen move the votes agree on, where that
 // is a positive width other than the one it has. Whether anything changed in `*changed`.
 APP_EXPORT Widths widthsAsDrawn(const Widths& widths, const std::vector<Vote>& votes, bool* changed);
+
+// Widths settled page by page, so that each page can be written as soon as it is read: for each
+// glyph the page moves the pen after and `decided` (by the page's font names) has no width for
+// yet, the move the page makes most often after it. Glyphs no page moves after keep the width
+// the font has. False, and nothing settled, when such a move is no width (nothing or less).
+APP_EXPORT bool decideWidths(QHash<QByteArray, Widths>* decided, const Page& page);
+// The settled widths for the page's fonts, by its index.
+APP_EXPORT QList<Widths> widthsOf(const QHash<QByteArray, Widths>& decided, const Page& page);
 
 // The page with each run of glyphs as one TJ array, for its fonts (by the page's index) of these
 // widths; empty
