@@ -937,7 +937,7 @@ void PdfCompact::readAhead(qsizetype offset, QByteArray written) {
 QByteArray PdfCompact::compacted(const QByteArray& pdf) {
     QHash<qsizetype, Prepared> prepared;
     for (QFuture<QList<Prepared>>& each : m_readAhead->pending) {
-        for (Prepared& page : each.result()) {
+        for (Prepared& page : each.takeResult()) {
             prepared.insert(page.data, std::move(page));
         }
     }

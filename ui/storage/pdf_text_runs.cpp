@@ -221,19 +221,25 @@ private:
 class MoveCache {
 public:
     const char* read(const char* p, const char* end, int after, NumberCache* numbers, qint64* value) {
-        Entry& entry = m_entries[after & (kSize - 1)];
+        // Two moves a glyph: the usual one and the last kerned one.
+        Entry* const pair = &m_entries[2 * size_t(after & (kSize - 1))];
         quint64 head = 0;
         quint64 tail = 0;
         std::memcpy(&head, p, 8);
         std::memcpy(&tail, p + 8, 8);
-        if (entry.code == after && (head & entry.headMask) == entry.head &&
-            (tail & entry.tailMask) == entry.tail && p[entry.length] == ' ') {
-            *value = entry.value;
-            return p + entry.length;
+        for (int way = 0; way < 2; ++way) {
+            const Entry& entry = pair[way];
+            if (entry.code == after && (head & entry.headMask) == entry.head &&
+                (tail & entry.tailMask) == entry.tail && p[entry.length] == ' ') {
+                *value = entry.value;
+                return p + entry.length;
+            }
         }
         const char* const past = numbers->read(p, end, value);
         const qsizetype length = past ? past - p : 0;
         if (length > 0 && length < 16) {
+            pair[1] = pair[0];
+            Entry& entry = pair[0];
             entry.code = after;
             entry.length = int(length);
             entry.headMask = length >= 8 ? ~quint64(0) : ~quint64(0) >> (8 * (8 - length));
@@ -246,7 +252,7 @@ public:
     }
 
 private:
-    static constexpr int kSize = 1024;
+    static constexpr int kSize = 256;
     struct Entry {
         quint64 head = 0;
         quint64 tail = 0;
@@ -256,7 +262,7 @@ private:
         int code = -1;
         int length = 0;
     };
-    std::vector<Entry> m_entries = std::vector<Entry>(kSize);
+    std::vector<Entry> m_entries = std::vector<Entry>(2 * kSize);
 };
 
 // Exactly as Qt writes a glyph, `dx 0 Td <cccc> Tj` and a line end, or not at all; no loops but
@@ -647,22 +653,6 @@ public:
         append(m_number);
     }
     // Codes as the bytes of a literal string: half the size of hex, for the compressor too.
-    // A code as the two bytes of a literal string: half the size of hex, for the compressor too.
-    void appendCode(quint16 code) {
-        char* w = room(4);
-        for (const char byte : {char(code >> 8), char(code & 0xFF)}) {
-            if (byte == '(' || byte == ')' || byte == '\\') {
-                *w++ = '\\';
-            } else if (byte == '\r') {
-                *w++ = '\\';
-                *w++ = 'r';
-                continue;
-            }
-            *w++ = byte;
-        }
-        used(w);
-    }
-
     QByteArray take() {
         m_bytes.resize(m_size);
         return std::move(m_bytes);
@@ -673,6 +663,30 @@ private:
     qsizetype m_size = 0;
     QByteArray m_number;
 };
+
+} // namespace
+
+namespace {
+
+// A byte of a literal string; the string's delimiters and the line end a reader would change escaped.
+inline char* appendByte(char* w, char byte) {
+    if (byte == '(' || byte == ')' || byte == '\\') {
+        *w++ = '\\';
+    } else if (byte == '\r') {
+        *w++ = '\\';
+        byte = 'r';
+    }
+    *w++ = byte;
+    return w;
+}
+
+// PdfSyntax::appendNumber into a buffer with room for it (at most 21 characters).
+inline char* appendNumber(char* w, qint64 value, int decimals) {
+    QByteArray number;
+    PdfSyntax::appendNumber(&number, value, decimals);
+    std::memcpy(w, number.constData(), size_t(number.size()));
+    return w + number.size();
+}
 
 } // namespace
 
@@ -716,9 +730,11 @@ QByteArray write(const Page& page, const QList<Widths>& widths) {
         out.append("  (");
         bool array = false;
         double pen = 0; // where the next glyph starts with no adjustment
+        // Room for each glyph's two bytes escaped and an adjustment.
+        constexpr qsizetype kPerGlyph = 4 + 32;
+        char* w = out.room(kPerGlyph * (item.end - item.begin));
         for (qint32 g = item.begin; g < item.end; ++g) {
             const Glyph& glyph = page.glyphs[size_t(g)];
-            const qint64 advance = fontWidths.of(glyph.code);
             if (g != item.begin) {
                 // From the glyph's absolute place, so the rounding of earlier adjustments is made good here.
                 const double adjustment = (pen - double(glyph.x - lineX)) * perSize;
@@ -727,17 +743,19 @@ QByteArray write(const Page& page, const QList<Widths>& widths) {
                 }
                 const qint64 scaled = qint64(adjustment + (adjustment < 0 ? -0.5 : 0.5));
                 if (scaled != 0) {
-                    out.append(')');
-                    out.appendNumber(scaled, kWidthDecimals);
-                    out.append('(');
+                    *w++ = ')';
+                    w = appendNumber(w, scaled, kWidthDecimals);
+                    *w++ = '(';
                     array = true;
                 }
                 // As a reader moves the pen: (w - adjustment / 1000) × size.
                 pen -= double(scaled) * size;
             }
-            pen += double(advance) * size;
-            out.appendCode(glyph.code);
+            pen += double(fontWidths.of(glyph.code)) * size;
+            w = appendByte(w, char(glyph.code >> 8));
+            w = appendByte(w, char(glyph.code & 0xFF));
         }
+        out.used(w);
         if (array) {
             out.at(opening + 1) = '[';
             out.append(")] TJ");
