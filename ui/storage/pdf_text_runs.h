@@ -14,16 +14,17 @@
 // Qt's PDF writer places every glyph with its own `dx dy Td <code> Tj`, which
 // makes a page of prose some 90 kB of content before compression. These
 // functions write each run of such glyphs on one baseline in one font as a
-// single `[<codes> adjustment <codes> …] TJ`, the adjustments computed from the
-// widths the fonts' /W will hold, so that every glyph lands where Qt put it
-// (each from the glyph's absolute position, so rounding never adds up along a
-// line).
+// single `[(codes) adjustment (codes) …] TJ` (the codes' bytes in a literal
+// string, half the size of hex), the adjustments computed from the widths the
+// fonts' /W will hold, so that every glyph lands where Qt put it (each from the
+// glyph's absolute position, so rounding never adds up along a line).
 //
 // A page is read once (scan), which also counts how far Qt moved the pen after
-// each glyph; the document's pages' counts together give each font the widths
-// Qt draws with (Qt places glyphs at their design advances while /W holds them
-// rounded), so that in the written page (write) only kerning needs an
-// adjustment.
+// each glyph. Qt places glyphs at their design advances while /W holds them
+// rounded, so /W is given the moves Qt makes: settled page by page
+// (decideWidths), so that a page can be written as soon as it is read, or from
+// the counts of all pages together (addVotes, widthsAsDrawn). Then in the
+// written page (write) mostly kerning needs an adjustment.
 namespace PdfTextRuns {
 
 // The pen moves seen after one glyph: a running majority vote, so that it costs the same for every glyph.
