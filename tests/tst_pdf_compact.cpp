@@ -65,6 +65,35 @@ QByteArray handMade(const QByteArray& content) {
            " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
 }
 
+// Two pages drawing the same line with /F1, which names a font of its own on each page.
+QByteArray twoPages(const QByteArray& content) {
+    const QByteArray font =
+        "<< /Type /Font /Subtype /Type0 /BaseFont /T /Encoding /Identity-H /DescendantFonts [";
+    const QByteArray cidFont =
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /T /W [16706 [500] 17220 [600]] >>";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Resources << /Font << /F1 6 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 10 0 R /Resources << /Font << /F1 7 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        font + "8 0 R] >>",
+        font + "9 0 R] >>",
+        cidFont,
+        cidFont,
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QByteArray xref = "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xrefAt = pdf.size();
+    return pdf + xref + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+}
+
 struct Run {
     QByteArray out;
     QByteArray err;
@@ -229,6 +258,29 @@ private slots:
         QCOMPARE(info.err, QByteArray());
         QVERIFY2(QString::fromUtf8(info.out).contains(QRegularExpression("PDF version:\\s+1\\.5\\n")),
                  info.out.constData());
+    }
+
+    // What is read ahead while Qt writes is a head start, never a different result: also where the
+    // widths settled as the pages came cannot stand and the pages are written again.
+    void readingAheadChangesNothing_data() {
+        QTest::addColumn<QByteArray>("pdf");
+        const QByteArray line = "BT /F1 10 Tf 0 0 Td <4142> Tj 5.5 0 Td <4142> Tj 5.5 0 Td <4344> Tj ET";
+        QTest::newRow("one page") << handMade(line);
+        QTest::newRow("a move back over a glyph")
+            << handMade("BT /F1 10 Tf 0 0 Td <4142> Tj -1 0 Td <4344> Tj ET");
+        QTest::newRow("a name for two fonts") << twoPages(line);
+        QTest::newRow("Qt's own") << PdfExport::render(
+            sentences(60), PdfExport::loadFonts(QStringLiteral("en-US")), PdfExport::Writing::AsQtWrites);
+    }
+    void readingAheadChangesNothing() {
+        QFETCH(QByteArray, pdf);
+        PdfCompact ahead;
+        for (qsizetype at = 0; at < pdf.size(); at += 4000) {
+            ahead.readAhead(at, pdf.mid(0, at + 4000).sliced(at));
+        }
+        const QByteArray compacted = PdfCompact().compacted(pdf);
+        QVERIFY(compacted.size() < pdf.size());
+        QCOMPARE(ahead.compacted(pdf), compacted);
     }
 
     void returnsWhatItCannotReadAsItWas_data() {

@@ -74,10 +74,27 @@ struct Object {
 
 // A page's content stream as read: where its data is in the document, and those bytes, to tell
 // that the document still holds them there.
+// Which fonts a page names and which of them draw its runs.
+struct FontUse {
+    QList<QByteArray> names;
+    QList<bool> draws;
+};
+
+FontUse fontUse(const PdfTextRuns::Page& page) {
+    FontUse use{page.fonts, QList<bool>(page.fonts.size(), false)};
+    for (const PdfTextRuns::Item& item : page.items) {
+        if (item.kind == PdfTextRuns::Item::Kind::Run && item.font >= 0 && item.font < use.draws.size()) {
+            use.draws[item.font] = true;
+        }
+    }
+    return use;
+}
+
 struct Prepared {
     qsizetype data = 0;
     QByteArray raw;
-    std::optional<PdfTextRuns::Page> page;
+    std::optional<PdfTextRuns::Page> page; // let go once written: read again only if written again
+    FontUse fonts;
     QByteArray written; // compressed, with the widths settled so far; empty when not written
 };
 
@@ -114,6 +131,8 @@ struct PageWork {
     QByteArrayView raw;
     bool flate = false;
     std::optional<PdfTextRuns::Page> scanned;
+    bool understood = false; // scanned, whether or not it still is
+    FontUse fontUse;
     QList<int> fontOf; // the document's font for each font of the page as scanned
     QList<PdfTextRuns::Widths> pageWidths;
     QByteArray written; // compressed
@@ -422,25 +441,20 @@ private:
         return true;
     }
 
-    // Whether every run of the scanned page is in a font of the document's; notes which.
+    // Whether every run of the page is in a font of the document's; notes which.
     static bool mapFonts(PageWork* page, int fontCount) {
-        const PdfTextRuns::Page& scanned = *page->scanned;
         page->fontOf.clear();
-        for (const QByteArray& name : scanned.fonts) {
+        for (qsizetype f = 0; f < page->fontUse.names.size(); ++f) {
             int font = -1;
             for (const FontName& each : page->fonts) {
-                if (each.name == name) {
+                if (each.name == page->fontUse.names[f]) {
                     font = each.font;
                 }
             }
-            page->fontOf.append(font);
-        }
-        for (const PdfTextRuns::Item& item : scanned.items) {
-            if (item.kind == PdfTextRuns::Item::Kind::Run &&
-                (item.font >= page->fontOf.size() || page->fontOf[item.font] < 0 ||
-                 page->fontOf[item.font] >= fontCount)) {
+            if (page->fontUse.draws.value(f) && (font < 0 || font >= fontCount)) {
                 return false;
             }
+            page->fontOf.append(font);
         }
         return true;
     }
@@ -466,14 +480,14 @@ private:
         QHash<QByteArray, int> fontOfName;
         QHash<int, QByteArray> nameOfFont;
         for (const PageWork* page : work) {
-            if (!page->scanned) {
+            if (!page->understood) {
                 continue;
             }
             if (page->written.isEmpty()) {
                 return false;
             }
             for (qsizetype f = 0; f < page->fontOf.size(); ++f) {
-                const QByteArray& name = page->scanned->fonts[f];
+                const QByteArray& name = page->fontUse.names[f];
                 const int font = page->fontOf[f];
                 if (font < 0) {
                     continue;
@@ -511,7 +525,7 @@ private:
         }
         m_newWidths = newWidths;
         for (const PageWork* page : work) {
-            if (page->scanned) {
+            if (page->understood) {
                 m_newContent.insert(page->content, page->written);
             }
         }
@@ -534,6 +548,8 @@ private:
             const auto ahead = prepared->find(page.data);
             if (ahead != prepared->end() && ahead->raw == page.raw) {
                 page.scanned = std::move(ahead->page);
+                page.understood = page.scanned || !ahead->written.isEmpty();
+                page.fontUse = ahead->fonts;
                 page.written = ahead->written;
                 prepared->erase(ahead);
             } else {
@@ -544,8 +560,14 @@ private:
             return;
         }
         QThreadPool pool;
-        QtConcurrent::blockingMap(&pool, toRead,
-                                  [](PageWork* page) { page->scanned = scanned(page->raw, page->flate); });
+        const auto read = [](PageWork* page) {
+            page->scanned = scanned(page->raw, page->flate);
+            page->understood = page->scanned.has_value();
+            if (page->scanned) {
+                page->fontUse = fontUse(*page->scanned);
+            }
+        };
+        QtConcurrent::blockingMap(&pool, toRead, read);
         QList<PageWork*> toWrite;
         for (PageWork* page : work) {
             if (page->scanned && page->written.isEmpty() && !settled->failed &&
@@ -559,13 +581,30 @@ private:
             page->written = content.isEmpty() ? QByteArray() : PdfSyntax::deflated(content, kContentLevel);
         });
         for (PageWork* page : work) {
-            if (page->scanned && !mapFonts(page, int(m_fonts.size()))) {
+            if (page->understood && !mapFonts(page, int(m_fonts.size()))) {
+                page->understood = false;
                 page->scanned.reset();
             }
-            everyPage = everyPage && page->scanned;
+            everyPage = everyPage && page->understood;
         }
         if (takeSettled(work, *settled, everyPage)) {
             return;
+        }
+
+        // Written again: the pages let go of are read again.
+        QList<PageWork*> again;
+        for (PageWork* page : work) {
+            if (page->understood && !page->scanned) {
+                again.append(page);
+            }
+        }
+        QtConcurrent::blockingMap(&pool, again, read);
+        for (PageWork* page : again) {
+            if (!page->understood || !mapFonts(page, int(m_fonts.size()))) {
+                page->understood = false;
+                page->scanned.reset();
+                everyPage = false;
+            }
         }
 
         std::vector<std::vector<PdfTextRuns::Vote>> votes(size_t(m_fonts.size()));
@@ -897,10 +936,14 @@ QList<Prepared> preparedIn(qsizetype offset, const QByteArray& written, Settled*
             continue;
         }
         const QByteArrayView raw = bytes.sliced(object->streamData, size);
-        Prepared page{offset + object->streamData, raw.toByteArray(), scanned(raw, true), {}};
+        Prepared page{offset + object->streamData, raw.toByteArray(), scanned(raw, true), {}, {}};
         if (page.page) {
+            page.fonts = fontUse(*page.page);
             const QByteArray content = writtenWith(settled, *page.page);
             page.written = content.isEmpty() ? QByteArray() : PdfSyntax::deflated(content, kContentLevel);
+            if (!page.written.isEmpty()) {
+                page.page.reset();
+            }
         }
         prepared.append(std::move(page));
         at = object->streamData + size;
