@@ -161,6 +161,7 @@ class World:
         self.session_bus = None
         self.system_bus = None
         self.quillhub = None
+        self.quillhub_name = "quillhub"
         self.clipboard_error = ""
 
     # ---- environment -------------------------------------------------------------------
@@ -335,7 +336,8 @@ class World:
             if joined:
                 env[option] = joined
         env.update(extra_env or {})
-        self.quillhub = self.start(name or ("quillhub" if install else "quillhub-again"), [executable], env)
+        self.quillhub_name = name or ("quillhub" if install else "quillhub-again")
+        self.quillhub = self.start(self.quillhub_name, [executable], env)
 
     def dejavu_only_fonts(self):
         """A fontconfig set-up that leaves out every system font but DejaVu Sans, so that the
@@ -344,7 +346,20 @@ class World:
 
     def quillhub_alive(self):
         if self.quillhub.poll() is not None:
-            raise StepFailed("quillhub ended early with exit code %d (see quillhub.err)" % self.quillhub.returncode)
+            # The end of its error output goes into the test's own log: a rerun writes its artefacts over
+            # these, and a crash seen once must still be readable.
+            code = self.quillhub.returncode
+            how = "on signal %d" % -code if code < 0 else "with exit code %d" % code
+            raise StepFailed("quillhub ended early %s; the end of %s.err:\n%s"
+                             % (how, self.quillhub_name, self.tail_of(self.quillhub_name + ".err")))
+
+    def tail_of(self, artefact, lines=60):
+        try:
+            with open(os.path.join(self.artefacts, artefact), "rb") as f:
+                text = f.read().decode("utf-8", "replace")
+        except OSError as error:
+            return "(unreadable: %s)" % error
+        return "\n".join(text.splitlines()[-lines:])
 
     # ---- waiting and checking ------------------------------------------------------------
 
