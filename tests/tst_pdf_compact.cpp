@@ -41,6 +41,19 @@ QByteArray rewritten(const QByteArray& content) {
     return PdfTextRuns::write(*page, widths).simplified();
 }
 
+// A PDF of `objects`, numbered from 1 (the first the catalog), with their cross-reference table.
+QByteArray withCrossReference(const QList<QByteArray>& objects) {
+    QByteArray pdf = "%PDF-1.4\n";
+    QByteArray xref = "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xrefAt = pdf.size();
+    return pdf + xref + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+}
+
 // A one-page PDF around `content` (not compressed) with fonts /F1 and /F2 on one CID font.
 QByteArray handMade(const QByteArray& content) {
     const QList<QByteArray> objects = {
@@ -54,15 +67,7 @@ QByteArray handMade(const QByteArray& content) {
         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /T /DW 1000 /W [16706 [500] 17220 [600]] >>",
         "<< /Font << /F1 6 0 R /F2 6 0 R >> >>",
     };
-    QByteArray pdf = "%PDF-1.4\n";
-    QByteArray xref = "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xrefAt = pdf.size();
-    return pdf + xref + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    return withCrossReference(objects);
 }
 
 // Two pages drawing the same line with /F1, which names a font of its own on each page.
@@ -83,15 +88,7 @@ QByteArray twoPages(const QByteArray& content) {
         cidFont,
         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
     };
-    QByteArray pdf = "%PDF-1.4\n";
-    QByteArray xref = "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xrefAt = pdf.size();
-    return pdf + xref + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    return withCrossReference(objects);
 }
 
 struct Run {
