@@ -89,6 +89,12 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        // A rare failure is only worth its log if it says which error came and whether the
+        // server was still the same one.
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << "errors reported:" << m_events.errors.join(u" | "_qs)
+                                 << "server pid:" << m_world.serverPid();
+        }
         m_tts.reset();
         QVERIFY(!m_events.offUiThread);
     }
