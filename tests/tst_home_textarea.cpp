@@ -735,6 +735,9 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, after);
         const QString hint = QStringLiteral("Scanned content is shown here");
+        if (fallbacks) {
+            FallbackFonts::registerFonts();
+        }
         const QFont font =
             fallbacks ? FallbackFonts::withFallbacks(QApplication::font()) : QApplication::font();
         m_text->setText(text);

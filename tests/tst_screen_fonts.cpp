@@ -10,6 +10,7 @@
 #include "ui/page/set_page.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/language_provider.h"
+#include "ui/theme/fallback_fonts.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/page.h"
 #include "ui/widgets/text_area/scanned_text_area.h"
@@ -24,6 +25,8 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,9 +90,20 @@ private Q_SLOTS:
 
         m_engine = std::make_unique<TestEngine>();
         m_app = std::make_unique<MyApp>([this] { return m_page = new TextAreaPage; });
+        // The interface font names the bundled fonts at once; fontconfig reads them only after
+        // the first frame, which is English.
+        const auto registered = [] {
+            const QStringList known = QFontDatabase::families();
+            const QStringList bundled = FallbackFonts::families();
+            return std::all_of(bundled.cbegin(), bundled.cend(),
+                               [&known](const QString& family) { return known.contains(family); });
+        };
+        QCOMPARE(QApplication::font().families().mid(1), FallbackFonts::families());
+        QVERIFY(!registered());
         m_app->resize(480, 640);
         m_app->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+        QTRY_VERIFY(registered());
         QTRY_VERIFY(m_page);
     }
 

@@ -20,9 +20,16 @@
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// The launch screen shows for three seconds; the fonts are there well before the home page.
+constexpr auto kFallbackFontsAtLatest = 500ms;
 
 // Asked in this order whenever the interface locale settles.
 std::vector<std::unique_ptr<LocalizationDelegate>> makeLocalizationDelegates() {
@@ -37,7 +44,7 @@ std::vector<std::unique_ptr<LocalizationDelegate>> makeLocalizationDelegates() {
 MyApp::MyApp(PageFactory firstPage, QWidget* parent)
     // The fallback fonts are the application's before the root exists: every widget of App
     // then starts with them (widgets below a style sheet never take a later change from their
-    // parent).
+    // parent). They are only named here, and read once the first frame is out.
     : QWidget((FallbackFonts::install(), parent))
     , m_scope(new AppScope(this))
     , m_navigator(new Navigator(this))
@@ -55,6 +62,11 @@ MyApp::MyApp(PageFactory firstPage, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
     m_toasts = new ToastOverlay(this);
+
+    // The first frame is in English (the stored language is read after it), which the system's
+    // font draws: the bundled fonts are read right after that frame, or after a moment should
+    // the window not be painted, long before the home page can show a scanned text.
+    QTimer::singleShot(kFallbackFontsAtLatest, this, &FallbackFonts::registerFonts);
 
     connect(&m_scope->languageProvider(), &LanguageProvider::changed, this, &MyApp::rebuild);
     // The first build waits for the event loop, as a first frame would: the
@@ -109,9 +121,20 @@ void MyApp::announceJournal(qsizetype restored) {
                                             : S::of(this).hint_text_not_saved(unwritable));
 }
 
+bool MyApp::event(QEvent* event) {
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        QMetaObject::invokeMethod(this, &FallbackFonts::registerFonts, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
 void MyApp::rebuild() {
     const QLocale resolved =
         localeResolutionCallback(m_scope->languageProvider().locale(), supportedLocales());
+    if (resolved.script() != QLocale::LatinScript) {
+        FallbackFonts::registerFonts(); // before any text of the language is laid out
+    }
     const bool changed = !m_built || resolved.language() != m_locale.language();
     m_locale = resolved;
     if (changed) {

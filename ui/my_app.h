@@ -49,6 +49,9 @@ Q_SIGNALS:
     // After every settling of the interface locale, the first one included.
     void rebuilt(const QLocale& locale);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void build(PageFactory firstPage);
     void rebuild();
@@ -62,4 +65,5 @@ private:
     std::vector<std::unique_ptr<LocalizationDelegate>> m_delegates;
     QLocale m_locale;
     bool m_built = false;
+    bool m_painted = false;
 };

@@ -16,10 +16,16 @@
 
 namespace {
 
-// In the order they are tried, by the asset paths the PDF export reads them from.
-const char* const kAssets[] = {
-    "assets/font/DroidSansFallbackFull.ttf",
-    "assets/font/NanumGothic.ttf",
+struct Bundled {
+    const char* asset; // the path the PDF export reads it from too
+    const char* family;
+};
+
+// In the order they are tried. The families are known before the files are read, so that the
+// interface font can name them while the reading waits until after the first frame.
+const Bundled kBundled[] = {
+    {"assets/font/DroidSansFallbackFull.ttf", "Droid Sans Fallback"},
+    {"assets/font/NanumGothic.ttf", "NanumGothic"},
 };
 
 // Fontconfig reads most of a font to learn what it covers, and the pages it read would stay resident in
@@ -64,22 +70,28 @@ QString registerAsset(const QString& asset) {
     return families.first();
 }
 
-QStringList registerAll() {
-    QStringList families;
-    for (const char* asset : kAssets) {
-        const QString family = registerAsset(QString::fromLatin1(asset));
-        if (!family.isEmpty()) {
-            families.append(family);
+bool registerAll() {
+    for (const Bundled& bundled : kBundled) {
+        const QString family = registerAsset(QString::fromLatin1(bundled.asset));
+        if (!family.isEmpty() && family != QLatin1String(bundled.family)) {
+            LoggerUtils::d(QStringLiteral("fallback font is not the family named for it:") + family);
         }
     }
-    return families;
+    return true;
 }
 
 } // namespace
 
 QStringList FallbackFonts::families() {
-    static const QStringList registered = registerAll();
-    return registered;
+    QStringList families;
+    for (const Bundled& bundled : kBundled) {
+        families.append(QString::fromLatin1(bundled.family));
+    }
+    return families;
+}
+
+void FallbackFonts::registerFonts() {
+    [[maybe_unused]] static const bool registered = registerAll();
 }
 
 QFont FallbackFonts::withFallbacks(const QFont& font) {

@@ -16,12 +16,18 @@
 // drawn.
 // Characters are taken from them only where the interface font has none, so
 // Latin text keeps the system's own font.
+//
+// Naming them and registering them are apart: the interface font names them
+// before the first widget exists, while fontconfig reads the files (a few
+// milliseconds) only once something may need them. A family named but not yet
+// registered is simply skipped, and registering makes Qt resolve every font again.
 class APP_EXPORT FallbackFonts {
 public:
-    // The bundled families, registered on first use, in the order they are tried:
-    // Han and Kana first, so that Japanese and Chinese are not drawn in the
-    // Korean font's Hanja and Kana.
+    // The bundled families in the order they are tried: Han and Kana first, so that
+    // Japanese and Chinese are not drawn in the Korean font's Hanja and Kana.
     static QStringList families();
+    // Registers the bundled fonts with the font database, once; later calls return at once.
+    static void registerFonts();
     // `font` with the family it resolves to first and the bundled families after it.
     static QFont withFallbacks(const QFont& font);
     // Makes the application font one with the fallbacks and tells the widgets that exist.
