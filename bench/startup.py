@@ -3,9 +3,10 @@
 
     bench/startup.py <build>/bin [runs] [--journal-mb N]
 
-Runs startup_baseline (links Qt Widgets only, an empty main window of quillhub's size) and startup_probe
-(the quillhub window as the program starts it) alternately, each in a fresh process, offscreen, and gives
-for each the median and the spread (lowest-highest) of:
+Runs startup_baseline (links Qt Widgets only, an empty main window of quillhub's size), the same with
+quillhub's menu bar (startup_baseline --menu: the cost of drawing any text at all, fontconfig and the font
+database included) and startup_probe (the quillhub window as the program starts it) alternately, each in a
+fresh process, offscreen, and gives for each the median and the spread (lowest-highest) of:
   first frame   from starting the process to the end of its first complete frame: every widget of the
                 window painted (quillhub's launch page with its picture) and flushed
   home page     (quillhub) to the end of the home page's first frame; the launch picture shows for 3 s first
@@ -46,11 +47,12 @@ def journal_files(folder, megabytes):
         f.write(b"".join(out))
 
 
-def run(program, env, journal=None):
+def run(command, env, journal=None):
     if journal is not None:
         journal_files(*journal)
+    program = command[0]
     start = time.monotonic_ns()
-    done = subprocess.run([program], env=env, capture_output=True, text=True, timeout=120)
+    done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=120)
     values = {}
     for line in done.stdout.splitlines():
         words = line.split()
@@ -82,13 +84,14 @@ def main():
         del args[at:at + 2]
     folder = args[0]
     runs = int(args[1]) if len(args) > 1 else 10
-    programs = {"Qt Widgets only": os.path.join(folder, "startup_baseline"),
-                "quillhub": os.path.join(folder, "startup_probe")}
+    programs = {"Qt Widgets only": [os.path.join(folder, "startup_baseline")],
+                "with menu bar": [os.path.join(folder, "startup_baseline"), "--menu"],
+                "quillhub": [os.path.join(folder, "startup_probe")]}
     home = tempfile.mkdtemp()
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home,
                QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
     journal = os.path.join(home, "Documents", "ORBIwand", "journal")
-    modes = [("Qt Widgets only", None), ("quillhub", (journal, 0))]
+    modes = [("Qt Widgets only", None), ("with menu bar", None), ("quillhub", (journal, 0))]
     if megabytes:
         modes.append(("quillhub+journal", (journal, megabytes)))
     print("load average before: %.2f %.2f %.2f" % os.getloadavg())
@@ -107,9 +110,12 @@ def main():
         line += "   resident %5.1f MiB (%.1f-%.1f), anonymous %.1f, file-backed %.1f" % (
             spread(samples, "rss") + (spread(samples, "anon")[0], spread(samples, "file")[0]))
         print(line)
-    base, quill = results["Qt Widgets only"], results["quillhub"]
+    base, menu, quill = results["Qt Widgets only"], results["with menu bar"], results["quillhub"]
     print("ratio             first frame %.2fx   resident (home page up) %.2fx" % (
         spread(quill, "frame")[0] / spread(base, "frame")[0], spread(quill, "rss")[0] / spread(base, "rss")[0]))
+    print("menu bar alone    first frame %.2fx   resident %.2fx of Qt Widgets only; quillhub %.2fx / %.2fx of it" % (
+        spread(menu, "frame")[0] / spread(base, "frame")[0], spread(menu, "rss")[0] / spread(base, "rss")[0],
+        spread(quill, "frame")[0] / spread(menu, "frame")[0], spread(quill, "rss")[0] / spread(menu, "rss")[0]))
     if megabytes:
         journaled = results["quillhub+journal"]
         print("journal           first frame %.2fx of quillhub with an empty journal, %.2fx of Qt Widgets only" % (
