@@ -18,6 +18,9 @@ struct VoiceRecord {
     QString locale;
     QString name;
     bool operator==(const VoiceRecord&) const = default;
+    // The order the voice pages show. A backend that lists its voices in it spares the reader a
+    // sorted copy of a list that may hold ten thousand.
+    static bool localeBefore(const VoiceRecord& a, const VoiceRecord& b) { return a.locale < b.locale; }
 };
 
 // The platform's text-to-speech service as the reader uses it: one engine, its

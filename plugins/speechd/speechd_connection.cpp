@@ -217,8 +217,7 @@ std::optional<QList<VoiceRecord>> SpeechdConnection::voices() {
     free_spd_voices(listed);
     // Sorted by locale, the order the voice pages show: a caller's sort then finds nothing to
     // do and this list stays the one copy in memory.
-    std::stable_sort(voices.begin(), voices.end(),
-                     [](const VoiceRecord& a, const VoiceRecord& b) { return a.locale < b.locale; });
+    std::stable_sort(voices.begin(), voices.end(), VoiceRecord::localeBefore);
     m_voices = voices;
 #ifdef __GLIBC__
     // The server's megabyte of reply and its parse were freed on this thread, whose own malloc

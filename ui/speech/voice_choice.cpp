@@ -40,13 +40,12 @@ std::optional<VoiceRecord> VoiceChoice::pick(const QList<VoiceRecord>& voices, c
 }
 
 void VoiceChoice::sortByLocale(QList<VoiceRecord>& voices) {
-    const auto byLocale = [](const VoiceRecord& a, const VoiceRecord& b) { return a.locale < b.locale; };
     // A list that comes sorted is left alone, and so stays shared with the plug-in that
     // keeps it: sorting would copy ten thousand voices.
-    if (std::is_sorted(voices.cbegin(), voices.cend(), byLocale)) {
+    if (std::is_sorted(voices.cbegin(), voices.cend(), VoiceRecord::localeBefore)) {
         return;
     }
-    std::stable_sort(voices.begin(), voices.end(), byLocale);
+    std::stable_sort(voices.begin(), voices.end(), VoiceRecord::localeBefore);
 }
 
 QString VoiceChoice::textForm(const VoiceRecord& voice) {
