@@ -23,11 +23,16 @@ QFuture<QImage>& launchImageFuture() {
     return future;
 }
 
+// The pictures come in two densities: the 2x one where a screen has more than one and a half.
+qreal launchImageRatio(qreal density) {
+    return density > 1.5 ? 2.0 : 1.0;
+}
+
 } // namespace
 
 QString MyHomePage::launchImagePath(qreal density) {
-    return density > 1.5 ? QStringLiteral(":/assets/images/ic_logo_windows@2x.png")
-                         : QStringLiteral(":/assets/images/ic_logo_windows.png");
+    return launchImageRatio(density) > 1.0 ? QStringLiteral(":/assets/images/ic_logo_windows@2x.png")
+                                           : QStringLiteral(":/assets/images/ic_logo_windows.png");
 }
 
 void MyHomePage::preloadLaunchImage() {
@@ -40,7 +45,7 @@ void MyHomePage::preloadLaunchImage() {
     // Decoding the picture takes longer than building the whole window: it runs beside it.
     future = QtConcurrent::run([density] {
         QImage image(launchImagePath(density));
-        image.setDevicePixelRatio(density > 1.5 ? 2.0 : 1.0);
+        image.setDevicePixelRatio(launchImageRatio(density));
         return image;
     });
 }
