@@ -112,7 +112,8 @@ void MyHomePage::initState() {
     // Neither start is waited for: the home page comes after three seconds whatever they do.
     _initLanguage();
     _checkSelectLanguage();
-    QTimer::singleShot(kLaunchDelayMs, this, &MyHomePage::_openHomePage);
+    // Precise: a coarse timer may fire up to 5% (150 ms) early.
+    QTimer::singleShot(kLaunchDelayMs, Qt::PreciseTimer, this, &MyHomePage::_openHomePage);
 }
 
 QCoro::Task<void> MyHomePage::_initLanguage() {
