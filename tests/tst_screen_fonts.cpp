@@ -18,6 +18,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -57,6 +58,14 @@ QString describe(const QString& text, const Drawn& drawn) {
         .arg(drawn.families.join(u", "));
 }
 
+// Whether the font database knows every bundled family.
+bool registered() {
+    const QStringList known = QFontDatabase::families();
+    const QStringList bundled = FallbackFonts::families();
+    return std::all_of(bundled.cbegin(), bundled.cend(),
+                       [&known](const QString& family) { return known.contains(family); });
+}
+
 const QString kJapanese = QStringLiteral("日本語のテキストを読み取りました。カタカナ");
 
 class TextAreaPage : public Page {
@@ -74,6 +83,8 @@ private:
     std::unique_ptr<TestEngine> m_engine;
     std::unique_ptr<MyApp> m_app;
     TextAreaPage* m_page = nullptr;
+    qint64 m_exposedMs = 0;
+    qint64 m_registeredMs = 0;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -89,22 +100,31 @@ private Q_SLOTS:
                  qPrintable(describe(kJapanese, drawnWith(kJapanese, QApplication::font()))));
 
         m_engine = std::make_unique<TestEngine>();
+        QElapsedTimer sinceBuilt;
+        sinceBuilt.start();
         m_app = std::make_unique<MyApp>([this] { return m_page = new TextAreaPage; });
         // The interface font names the bundled fonts at once; fontconfig reads them only after
         // the first frame, which is English.
-        const auto registered = [] {
-            const QStringList known = QFontDatabase::families();
-            const QStringList bundled = FallbackFonts::families();
-            return std::all_of(bundled.cbegin(), bundled.cend(),
-                               [&known](const QString& family) { return known.contains(family); });
-        };
         QCOMPARE(QApplication::font().families().mid(1), FallbackFonts::families());
         QVERIFY(!registered());
         m_app->resize(480, 640);
         m_app->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+        m_exposedMs = sinceBuilt.elapsed();
         QTRY_VERIFY(registered());
+        m_registeredMs = sinceBuilt.elapsed();
         QTRY_VERIFY(m_page);
+    }
+
+    // Read because a frame was drawn, not because the time for a window that never paints ran out.
+    void bundledFontsAreReadAfterTheFirstFrame() {
+        if (m_exposedMs > MyApp::kFallbackFontsAtLatestMs / 2) {
+            QSKIP("the window took too long to show to tell the first frame from the fallback time");
+        }
+        QVERIFY2(m_registeredMs < MyApp::kFallbackFontsAtLatestMs,
+                 qPrintable(QStringLiteral("shown after %1 ms, fonts read after %2 ms")
+                                .arg(m_exposedMs)
+                                .arg(m_registeredMs)));
     }
 
     void cleanupTestCase() {

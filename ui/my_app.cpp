@@ -26,11 +26,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// The launch screen shows for three seconds; the fonts are there well before the home page.
-constexpr auto kFallbackFontsAtLatest = 500ms;
-
 // Asked in this order whenever the interface locale settles.
 std::vector<std::unique_ptr<LocalizationDelegate>> makeLocalizationDelegates() {
     std::vector<std::unique_ptr<LocalizationDelegate>> delegates;
@@ -65,8 +60,14 @@ MyApp::MyApp(PageFactory firstPage, QWidget* parent)
 
     // The first frame is in English (the stored language is read after it), which the system's
     // font draws: the bundled fonts are read right after that frame, or after a moment should
-    // the window not be painted, long before the home page can show a scanned text.
-    QTimer::singleShot(kFallbackFontsAtLatest, this, &FallbackFonts::registerFonts);
+    // the window not be painted, long before the home page can show a scanned text. The root
+    // itself is covered by its pages and gets no paint of its own: the first paint of any of
+    // its widgets tells.
+    qApp->installEventFilter(this);
+    QTimer::singleShot(kFallbackFontsAtLatestMs, Qt::PreciseTimer, this, [this] {
+        qApp->removeEventFilter(this);
+        FallbackFonts::registerFonts();
+    });
 
     connect(&m_scope->languageProvider(), &LanguageProvider::changed, this, &MyApp::rebuild);
     // The first build waits for the event loop, as a first frame would: the
@@ -121,12 +122,14 @@ void MyApp::announceJournal(qsizetype restored) {
                                             : S::of(this).hint_text_not_saved(unwritable));
 }
 
-bool MyApp::event(QEvent* event) {
-    if (event->type() == QEvent::Paint && !m_painted) {
-        m_painted = true;
+bool MyApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+        (watched == this || isAncestorOf(static_cast<QWidget*>(watched)))) {
+        qApp->removeEventFilter(this);
+        // Queued: the frame this paint belongs to is finished and shown first.
         QMetaObject::invokeMethod(this, &FallbackFonts::registerFonts, Qt::QueuedConnection);
     }
-    return QWidget::event(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void MyApp::rebuild() {

@@ -45,12 +45,16 @@ public:
     QLocale locale() const { return m_locale; }
     bool isBuilt() const { return m_built; }
 
+    // The bundled fonts are read after the first frame, or this long after the root was made
+    // should no frame come.
+    static constexpr int kFallbackFontsAtLatestMs = 500;
+
 Q_SIGNALS:
     // After every settling of the interface locale, the first one included.
     void rebuilt(const QLocale& locale);
 
 protected:
-    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build(PageFactory firstPage);
@@ -65,5 +69,4 @@ private:
     std::vector<std::unique_ptr<LocalizationDelegate>> m_delegates;
     QLocale m_locale;
     bool m_built = false;
-    bool m_painted = false;
 };
