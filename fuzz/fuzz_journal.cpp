@@ -4,10 +4,18 @@
 // crash or a bad disk does: a torn tail, a tail of zeros, one changed byte.
 // Whatever the damage, the restore gives the text as it stood after some
 // prefix of the edits; for a torn tail exactly the edits whose records are
-// whole. With the first byte odd, the rest is read as the two files as they
-// are: the restore must not crash, and what it gives must survive a snapshot.
+// whole. With the first byte 1 (mod 3), the rest is read as the two files as
+// they are: the restore must not crash, and what it gives must survive a
+// snapshot. With 2, the input steers several runs of the real journal on a
+// disk in memory that crashes, fills up and loses files (JournalModel): every
+// start must find the text of the last synced edit, or of a later one.
 
+#include "tests/support/fake_journal_disk.h"
+#include "tests/support/journal_model.h"
 #include "ui/journal/journal_format.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -54,12 +62,38 @@ int rawFiles(FuzzedDataProvider& in) {
     return 0;
 }
 
+QTemporaryDir* g_lockFolder = nullptr;
+
+int runs(FuzzedDataProvider& in) {
+    FakeJournalDisk disk(in.ConsumeIntegral<std::uint32_t>());
+    JournalModel model(g_lockFolder->path(), disk,
+                       [&](int low, int high) { return in.ConsumeIntegralInRange<int>(low, high); });
+    for (int run = in.ConsumeIntegralInRange<int>(1, 6); run > 0; --run) {
+        if (!model.run(24)) {
+            std::fprintf(stderr, "fuzz_journal: %s\n", qPrintable(model.failure()));
+            std::abort();
+        }
+    }
+    return 0;
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    new QCoreApplication(*argc, *argv); // the journal hands its writer's news to the event loop
+    g_lockFolder = new QTemporaryDir;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    if (in.ConsumeIntegral<uint8_t>() % 2 == 1) {
+    switch (in.ConsumeIntegral<uint8_t>() % 3) {
+    case 1:
         return rawFiles(in);
+    case 2:
+        return runs(in);
+    default:
+        break;
     }
 
     QString text;

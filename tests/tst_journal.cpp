@@ -2,6 +2,8 @@
 // damaged; the journal through a controller and back; the text coming back
 // into a new window.
 
+#include "tests/support/fake_journal_disk.h"
+#include "tests/support/journal_model.h"
 #include "tests/support/storage_support.h"
 #include "tests/support/test_engine.h"
 #include "ui/journal/journal_format.h"
@@ -19,8 +21,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <random>
 
 namespace {
 
@@ -235,6 +240,90 @@ private Q_SLOTS:
         TextJournal again(&next);
         again.start(journalFolder());
         QCOMPARE(next.text(), applied({}, kEdits.mid(0, 4)) + QStringLiteral(" and more"));
+    }
+
+    // --- the files going wrong while the program runs --------------------------
+
+    void editsAfterAVoidJournalComeBack() {
+        // A compaction cut short between its two files: the new snapshot beside the old journal.
+        TestEngine engine;
+        QDir(journalFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(journalFolder()));
+        const QString base = applied({}, kEdits);
+        QVERIFY(writeFile(JournalWriter::snapshotPath(journalFolder()), JournalFormat::snapshot(2, base)));
+        QVERIFY(writeFile(JournalWriter::journalPath(journalFolder()), journalOf(1, kEdits.mid(0, 2))));
+        for (const QString& line : {QStringLiteral(" one"), QStringLiteral(" two")}) {
+            TextController controller;
+            TextJournal journal(&controller);
+            journal.start(journalFolder());
+            controller.append(line);
+            QVERIFY(journal.flush());
+        }
+        TextController next;
+        TextJournal again(&next);
+        again.start(journalFolder());
+        QCOMPARE(next.text(), base + QStringLiteral(" one two"));
+    }
+
+    void aJournalDeletedWhileRunningIsWrittenAgain() {
+        TestEngine engine;
+        QDir(journalFolder()).removeRecursively();
+        TextController controller;
+        TextJournal journal(&controller);
+        journal.start(journalFolder());
+        controller.append(QStringLiteral("Scanned, then the file was deleted."));
+        QVERIFY(journal.flush());
+        const QString path = JournalWriter::journalPath(journalFolder());
+        QVERIFY(QFile::remove(path));
+        // Noticed without waiting for the next edit, and the whole text written again.
+        QTRY_VERIFY(QFile::exists(path));
+        const auto restored =
+            JournalFormat::restore(readFile(JournalWriter::snapshotPath(journalFolder())), readFile(path));
+        QCOMPARE(restored.text, controller.text());
+        controller.append(QStringLiteral(" More."));
+        QVERIFY(journal.flush());
+        QCOMPARE(
+            JournalFormat::restore(readFile(JournalWriter::snapshotPath(journalFolder())), readFile(path))
+                .text,
+            controller.text());
+    }
+
+    void aQuitWritesTheSnapshotAFailedWriteOwes() {
+        TestEngine engine;
+        QTemporaryDir lockFolder;
+        FakeJournalDisk disk(1);
+        const QString scanned = QStringLiteral("Scanned while the disk was full.");
+        {
+            TextController controller;
+            TextJournal journal(&controller, nullptr, &disk);
+            journal.start(lockFolder.path());
+            disk.setFull(true);
+            controller.append(scanned);
+            QVERIFY(!journal.flush());
+            disk.setFull(false);
+        } // no edit after the failure, and no turn of the event loop: only the quit can write it
+        TextController next;
+        TextJournal again(&next, nullptr, &disk);
+        again.start(lockFolder.path());
+        QCOMPARE(next.text(), scanned);
+    }
+
+    void theLastSyncedTextSurvivesEveryCrash() {
+        // Many runs, each ended by a crash at a random step or a quit; see JournalModel.
+        TestEngine engine;
+        QTemporaryDir lockFolder;
+        const quint32 seed = qEnvironmentVariableIsSet("QUILLHUB_JOURNAL_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("QUILLHUB_JOURNAL_SEED"))
+                                 : QRandomGenerator::global()->generate();
+        std::mt19937 random(seed);
+        FakeJournalDisk disk(seed);
+        JournalModel model(lockFolder.path(), disk, [&](int low, int high) {
+            return std::uniform_int_distribution(low, high)(random);
+        });
+        for (int run = 0; run < 400; ++run) {
+            QVERIFY2(model.run(30), qPrintable(model.failure() + QStringLiteral(" (QUILLHUB_JOURNAL_SEED=") +
+                                               QString::number(seed) + QLatin1Char(')')));
+        }
     }
 
     // --- the window -------------------------------------------------------------

@@ -9,7 +9,7 @@ namespace {
 
 constexpr char kSnapshotMagic[8] = {'Q', 'H', 'S', 'N', 'A', 'P', '1', '\n'};
 constexpr char kJournalMagic[8] = {'Q', 'H', 'J', 'R', 'N', 'L', '2', '\n'};
-constexpr qsizetype kHeaderSize = 20; // magic, generation, its CRC-32
+constexpr qsizetype kHeaderSize = JournalFormat::kJournalHeaderSize; // magic, generation, its CRC-32
 // The first journals had no CRC on their generation. Still read: the edits an
 // earlier version wrote after its last snapshot must survive the update.
 constexpr char kJournalMagicV1[8] = {'Q', 'H', 'J', 'R', 'N', 'L', '1', '\n'};
@@ -101,6 +101,29 @@ QByteArray JournalFormat::record(qsizetype start, qsizetype removed, const QStri
     return out;
 }
 
+namespace {
+
+// The size of the journal's header, or 0 when `data` does not start with a whole one.
+qsizetype headerSize(const char* data, qsizetype size) {
+    if (size >= kHeaderSize && std::memcmp(data, kJournalMagic, 8) == 0 &&
+        getU32(data + 16) == JournalFormat::crc32(data + 8, 8)) {
+        return kHeaderSize;
+    }
+    if (size >= kHeaderSizeV1 && std::memcmp(data, kJournalMagicV1, 8) == 0) {
+        return kHeaderSizeV1;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<quint64> JournalFormat::journalGeneration(const QByteArray& head) {
+    if (headerSize(head.constData(), head.size()) == 0) {
+        return std::nullopt;
+    }
+    return getU64(head.constData() + 8);
+}
+
 JournalFormat::Restored JournalFormat::restore(const QByteArray& snapshotBytes,
                                                const QByteArray& journalBytes) {
     Restored restored;
@@ -126,23 +149,19 @@ JournalFormat::Restored JournalFormat::restore(const QByteArray& snapshotBytes,
     }
     const char* data = journalBytes.constData();
     const qsizetype size = journalBytes.size();
-    qsizetype headerSize = 0;
-    if (size >= kHeaderSize && std::memcmp(data, kJournalMagic, 8) == 0 &&
-        getU32(data + 16) == crc32(data + 8, 8)) {
-        headerSize = kHeaderSize;
-    } else if (size >= kHeaderSizeV1 && std::memcmp(data, kJournalMagicV1, 8) == 0) {
-        headerSize = kHeaderSizeV1;
-    } else {
+    const qsizetype header = headerSize(data, size);
+    if (header == 0) {
         restored.journalDamaged = true;
         return restored;
     }
     const quint64 generation = getU64(data + 8);
     if (haveSnapshot ? generation != restored.generation : generation != 0) {
         // Edits of another snapshot's time: a newer snapshot already holds them.
+        restored.journalVoid = true;
         return restored;
     }
     restored.generation = generation;
-    qsizetype at = headerSize;
+    qsizetype at = header;
     while (at < size) {
         if (size - at < 4) {
             restored.journalDamaged = true;

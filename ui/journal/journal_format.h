@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The bytes of the text's journal on disk, as plain functions.
 //
 // A snapshot holds one whole text; the journal holds the edits made since:
@@ -28,10 +30,16 @@ public:
         qsizetype records = 0; // edits replayed on top of the snapshot
         bool snapshotDamaged = false;
         bool journalDamaged = false; // a record (or the header) was cut short or wrong: the rest was ignored
+        bool journalVoid = false;    // a whole journal of another snapshot's generation: none of it counts
     };
     // The text that `snapshotBytes` and `journalBytes` (either may be empty:
     // no file) leave behind. Never fails: damage ends the replay where it starts.
     static Restored restore(const QByteArray& snapshotBytes, const QByteArray& journalBytes);
+
+    // The generation a journal's header names, read from the file's first
+    // kJournalHeaderSize bytes; nothing when they hold no whole header.
+    static std::optional<quint64> journalGeneration(const QByteArray& head);
+    static constexpr qsizetype kJournalHeaderSize = 20;
 
     static quint32 crc32(const char* data, qsizetype size);
 };

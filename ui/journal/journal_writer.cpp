@@ -1,23 +1,14 @@
 #include "ui/journal/journal_writer.h"
 
+#include "ui/journal/journal_disk.h"
 #include "ui/journal/journal_format.h"
 #include "ui/log/logger_utils.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
-
-#if defined(Q_OS_UNIX)
-#include <unistd.h>
-#elif defined(Q_OS_WIN)
-#include <io.h>
-#endif
-
-JournalWriter::JournalWriter(QString folder, quint64 generation,
-                             std::function<void(const QString&)> onFailure)
-    : m_folder(std::move(folder))
+JournalWriter::JournalWriter(JournalDisk& disk, QString folder, quint64 generation, Events events)
+    : m_disk(disk)
+    , m_folder(std::move(folder))
     , m_generation(generation)
-    , m_onFailure(std::move(onFailure))
+    , m_events(std::move(events))
     , m_thread([this] { run(); }) {}
 
 JournalWriter::~JournalWriter() {
@@ -27,7 +18,7 @@ JournalWriter::~JournalWriter() {
     }
     m_wake.notify_one();
     m_thread.join();
-    delete m_journal;
+    m_disk.close();
 }
 
 QString JournalWriter::snapshotPath(const QString& folder) {
@@ -38,22 +29,25 @@ QString JournalWriter::journalPath(const QString& folder) {
     return folder + QStringLiteral("/text.journal");
 }
 
-void JournalWriter::append(QByteArray record) {
+void JournalWriter::enqueue(Command command) {
     {
         std::lock_guard lock(m_mutex);
-        m_queue.push_back({std::move(record), {}, 0, false});
+        m_queue.push_back(std::move(command));
         ++m_queued;
     }
     m_wake.notify_one();
 }
 
+void JournalWriter::append(QByteArray record) {
+    enqueue({Kind::Record, std::move(record), {}, 0});
+}
+
 void JournalWriter::compact(quint64 generation, QString text) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back({{}, std::move(text), generation, true});
-        ++m_queued;
-    }
-    m_wake.notify_one();
+    enqueue({Kind::Snapshot, {}, std::move(text), generation});
+}
+
+void JournalWriter::check() {
+    enqueue({Kind::Check, {}, {}, 0});
 }
 
 void JournalWriter::flush() {
@@ -66,97 +60,123 @@ void JournalWriter::flush() {
 }
 
 void JournalWriter::fail(const QString& what) {
+    const bool first = !m_failing;
+    m_failing = true;
+    const bool wasWhole = !m_needsSnapshot.exchange(true);
     // Once per run of failures: a full disk would otherwise log every keystroke.
-    if (!m_failing) {
+    if (first) {
         LoggerUtils::d(QStringLiteral("journal write failed: ") + what);
-        if (m_onFailure) {
-            m_onFailure(what);
+        if (m_events.failed) {
+            m_events.failed(what);
         }
     }
-    m_failing = true;
-    m_needsSnapshot = true;
+    if (wasWhole && m_events.snapshotNeeded) {
+        m_events.snapshotNeeded();
+    }
+}
+
+void JournalWriter::lost(const QString& path) {
+    m_disk.close();
+    if (!m_needsSnapshot.exchange(true)) {
+        LoggerUtils::d(QStringLiteral("journal file gone:") + path);
+        if (m_events.snapshotNeeded) {
+            m_events.snapshotNeeded();
+        }
+    }
 }
 
 bool JournalWriter::openJournal() {
-    if (m_journal && m_journal->isOpen()) {
+    if (m_disk.isOpen()) {
         return true;
     }
-    if (!QDir().mkpath(m_folder)) {
-        fail(QStringLiteral("cannot create ") + m_folder);
+    if (!m_disk.makeFolder(m_folder)) {
+        fail(m_disk.errorString());
         return false;
     }
-    delete m_journal;
-    m_journal = new QFile(journalPath(m_folder));
-    const bool fresh = !m_journal->exists() || m_journal->size() == 0;
-    if (!m_journal->open(QIODevice::WriteOnly | QIODevice::Append)) {
-        fail(m_journal->errorString());
+    // Only a journal of this writer's generation may take its records; any other
+    // (missing, damaged, or left by a compaction cut short) is started afresh.
+    const QString path = journalPath(m_folder);
+    const auto generation =
+        JournalFormat::journalGeneration(m_disk.read(path, JournalFormat::kJournalHeaderSize));
+    if (generation != m_generation && !m_disk.replace(path, JournalFormat::journalHeader(m_generation))) {
+        fail(m_disk.errorString());
         return false;
     }
-    if (fresh) {
-        const QByteArray header = JournalFormat::journalHeader(m_generation);
-        if (m_journal->write(header) != header.size()) {
-            fail(m_journal->errorString());
-            m_journal->close();
-            return false;
-        }
+    if (!m_disk.openAppend(path)) {
+        fail(m_disk.errorString());
+        return false;
     }
     return true;
 }
 
-bool JournalWriter::write(const Command& command) {
-    if (!command.snapshot) {
-        if (m_needsSnapshot) {
-            return false; // after a gap an edit would replay onto the wrong text
-        }
-        if (!openJournal()) {
-            return false;
-        }
-        if (m_journal->write(command.record) != command.record.size() || !m_journal->flush()) {
-            // A record cut short would hide every later one: start the file over from a snapshot next time.
-            fail(m_journal->errorString());
-            m_journal->close();
-            return false;
-        }
-        return true;
+bool JournalWriter::writeRecord(const QByteArray& record) {
+    if (m_needsSnapshot) {
+        return false; // after a gap an edit would replay onto the wrong text
     }
-    if (!QDir().mkpath(m_folder)) {
-        fail(QStringLiteral("cannot create ") + m_folder);
+    if (!openJournal()) {
+        return false;
+    }
+    if (!m_disk.isStillAt(journalPath(m_folder))) {
+        lost(journalPath(m_folder));
+        return false;
+    }
+    if (!m_disk.append(record)) {
+        // A record cut short would hide every later one: start the file over from a snapshot.
+        m_disk.close();
+        fail(m_disk.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool JournalWriter::writeSnapshot(quint64 generation, const QString& text) {
+    if (!m_disk.makeFolder(m_folder)) {
+        fail(m_disk.errorString());
         return false;
     }
     // The snapshot first, then a journal of its generation: a crash in between leaves an old journal
     // that the new snapshot's generation makes void.
-    QSaveFile snapshot(snapshotPath(m_folder));
-    const QByteArray bytes = JournalFormat::snapshot(command.generation, command.snapshotText);
-    if (!snapshot.open(QIODevice::WriteOnly) || snapshot.write(bytes) != bytes.size() || !snapshot.flush() ||
-        !snapshot.commit()) {
-        fail(snapshot.errorString());
+    if (!m_disk.replace(snapshotPath(m_folder), JournalFormat::snapshot(generation, text))) {
+        fail(m_disk.errorString());
         return false;
     }
-    if (m_journal) {
-        m_journal->close();
-    }
-    QSaveFile journal(journalPath(m_folder));
-    const QByteArray header = JournalFormat::journalHeader(command.generation);
-    if (!journal.open(QIODevice::WriteOnly) || journal.write(header) != header.size() || !journal.commit()) {
-        fail(journal.errorString());
+    m_disk.close();
+    if (!m_disk.replace(journalPath(m_folder), JournalFormat::journalHeader(generation))) {
+        fail(m_disk.errorString());
         return false;
     }
-    m_generation = command.generation;
+    m_generation = generation;
     m_needsSnapshot = false;
     return openJournal();
 }
 
-bool JournalWriter::sync() {
-    if (!m_journal || !m_journal->isOpen()) {
-        return true;
+void JournalWriter::checkFiles() {
+    if (m_needsSnapshot) {
+        return; // a snapshot is on its way and writes both files again
     }
-#if defined(Q_OS_UNIX)
-    return ::fdatasync(m_journal->handle()) == 0;
-#elif defined(Q_OS_WIN)
-    return ::_commit(m_journal->handle()) == 0;
-#else
-    return true;
-#endif
+    if (m_disk.isOpen() && !m_disk.isStillAt(journalPath(m_folder))) {
+        lost(journalPath(m_folder));
+    } else if (m_generation > 0 && !m_disk.exists(snapshotPath(m_folder))) {
+        lost(snapshotPath(m_folder)); // the journal counts only on top of its snapshot
+    }
+}
+
+void JournalWriter::write(const Command& command) {
+    bool written = false;
+    switch (command.kind) {
+    case Kind::Record:
+        written = writeRecord(command.record);
+        break;
+    case Kind::Snapshot:
+        written = writeSnapshot(command.generation, command.snapshotText);
+        break;
+    case Kind::Check:
+        checkFiles();
+        return;
+    }
+    if (written) {
+        m_failing = false;
+    }
 }
 
 void JournalWriter::run() {
@@ -177,8 +197,9 @@ void JournalWriter::run() {
                 }
             }
             lock.unlock();
-            if (!sync()) {
-                fail(QStringLiteral("sync failed"));
+            if (!m_disk.sync()) {
+                m_disk.close();
+                fail(m_disk.errorString());
             }
             lastSync = Clock::now();
             lock.lock();
@@ -192,9 +213,7 @@ void JournalWriter::run() {
         batch.swap(m_queue);
         lock.unlock();
         for (const Command& command : batch) {
-            if (write(command)) {
-                m_failing = false;
-            }
+            write(command);
         }
         lock.lock();
         written += batch.size();

@@ -14,19 +14,32 @@
 #include <mutex>
 #include <thread>
 
-class QFile;
+class JournalDisk;
 
 // Writes the text's journal on a thread of its own, in the order things were
 // queued: edit records appended to "text.journal", and now and then a whole
 // snapshot that replaces both files (JournalFormat). What is queued reaches
 // the disk (written and synced) within kSyncInterval plus the write itself; a
 // burst of edits shares one sync. Lines still queued when the writer goes are
-// written first. A failing disk is logged once and retried with the next edit.
+// written first.
+//
+// Records are only ever appended to a journal whose header names the
+// generation the writer stands on: a journal left behind by a compaction that
+// was cut short is void at the next start, and edits written after it would be
+// void with it. When the files stop holding the text (a write failed, the
+// journal was deleted or moved away) the writer drops edits until a snapshot
+// makes the files whole again, and says so once through `Events`.
 class APP_EXPORT JournalWriter {
 public:
-    // `folder` holds the files; `generation` is the one the files on disk have now. `onFailure` is called
-    // on the writer's thread with what went wrong, once per run of failed writes.
-    JournalWriter(QString folder, quint64 generation, std::function<void(const QString&)> onFailure = {});
+    // Called on the writer's thread, each once per run of trouble.
+    struct Events {
+        std::function<void(const QString&)> failed; // a write failed: what went wrong
+        std::function<void()> snapshotNeeded;       // the files no longer hold the text
+    };
+
+    // `folder` holds the files; `generation` is the one the files on disk have now.
+    // `disk` must outlive the writer.
+    JournalWriter(JournalDisk& disk, QString folder, quint64 generation, Events events = {});
     ~JournalWriter();
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
@@ -34,10 +47,13 @@ public:
     void append(QByteArray record);
     // Replaces everything on disk with `text` as generation `generation`.
     void compact(quint64 generation, QString text);
+    // Looks, in turn with the writes, whether the files are still where they
+    // were written (someone may have deleted or moved them).
+    void check();
     // Blocks until everything queued before the call is written and synced.
     void flush();
-    // True after a write failed: the edits on disk have a gap, and only a
-    // snapshot makes them whole again (edits appended meanwhile are dropped).
+    // True after a write failed or the files went: only a snapshot makes them
+    // whole again (edits appended meanwhile are dropped).
     bool needsSnapshot() const { return m_needsSnapshot.load(); }
 
     static QString snapshotPath(const QString& folder);
@@ -45,23 +61,28 @@ public:
     static constexpr std::chrono::milliseconds kSyncInterval{200};
 
 private:
+    enum class Kind { Record, Snapshot, Check };
     struct Command {
-        QByteArray record;      // an edit, or empty for a snapshot
+        Kind kind = Kind::Record;
+        QByteArray record;      // an edit
         QString snapshotText;   // the snapshot's text
         quint64 generation = 0; // the snapshot's generation
-        bool snapshot = false;
     };
+    void enqueue(Command command);
     void run();
-    bool write(const Command& command);
+    void write(const Command& command);
+    bool writeRecord(const QByteArray& record);
+    bool writeSnapshot(quint64 generation, const QString& text);
+    void checkFiles();
     bool openJournal();
-    bool sync();
     void fail(const QString& what);
+    void lost(const QString& path);
 
+    JournalDisk& m_disk;
     const QString m_folder;
     quint64 m_generation;
-    const std::function<void(const QString&)> m_onFailure;
-    QFile* m_journal = nullptr; // the writer thread's alone
-    bool m_failing = false;
+    const Events m_events;
+    bool m_failing = false; // the writer thread's alone
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -2,27 +2,24 @@
 
 #include "ui/base/app_folder.h"
 #include "ui/base/clock.h"
+#include "ui/journal/journal_files.h"
 #include "ui/journal/journal_format.h"
 #include "ui/journal/journal_writer.h"
 #include "ui/log/logger_utils.h"
 #include "ui/provider/text_controller.h"
 
-#include <QDir>
-#include <QFile>
+#include <QFileSystemWatcher>
 #include <QLockFile>
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A damaged file is kept for a person to look at, never read again.
-void keepAside(const QString& path) {
+// A damaged file is kept for a person to look at, never read again. A copy: the
+// file itself stays until the snapshot that holds what could be read of it is
+// written, so a crash before that still finds it.
+void keepAside(JournalDisk& disk, const QString& path, const QByteArray& bytes) {
     const QString aside =
         path + QStringLiteral(".damaged-") + QString::number(Clock::currentMSecsSinceEpoch());
-    if (QFile::rename(path, aside)) {
+    if (disk.replace(aside, bytes)) {
         LoggerUtils::d(QStringLiteral("journal keep damaged file as:") + aside);
     } else {
         LoggerUtils::d(QStringLiteral("journal keep damaged file failed: ") + path);
@@ -31,11 +28,19 @@ void keepAside(const QString& path) {
 
 } // namespace
 
-TextJournal::TextJournal(TextController* controller, QObject* parent)
+TextJournal::TextJournal(TextController* controller, QObject* parent, JournalDisk* disk)
     : QObject(parent)
-    , m_controller(controller) {}
+    , m_controller(controller)
+    , m_ownDisk(disk ? nullptr : std::make_unique<JournalFiles>())
+    , m_disk(disk ? disk : m_ownDisk.get()) {}
 
-TextJournal::~TextJournal() = default; // the writer writes what is queued before it goes
+TextJournal::~TextJournal() {
+    // A snapshot the files still owe (after a failed write) is written before the program goes;
+    // the writer then writes what is queued.
+    if (m_writer && m_controller) {
+        flush();
+    }
+}
 
 QString TextJournal::defaultFolder() {
     const QString documents = AppFolder::documentsDirectory();
@@ -46,7 +51,7 @@ qsizetype TextJournal::start(const QString& folder) {
     if (folder.isEmpty() || !m_controller || m_writer) {
         return 0;
     }
-    if (!QDir().mkpath(folder)) {
+    if (!m_disk->makeFolder(folder)) {
         LoggerUtils::d(QStringLiteral("journal off: cannot create ") + folder);
         m_unwritableFolder = folder;
         return 0;
@@ -65,20 +70,28 @@ qsizetype TextJournal::start(const QString& folder) {
     }
     const QString snapshotPath = JournalWriter::snapshotPath(folder);
     const QString journalPath = JournalWriter::journalPath(folder);
-    const JournalFormat::Restored restored =
-        JournalFormat::restore(readAll(snapshotPath), readAll(journalPath));
+    const QByteArray snapshotBytes = m_disk->read(snapshotPath);
+    const QByteArray journalBytes = m_disk->read(journalPath);
+    const JournalFormat::Restored restored = JournalFormat::restore(snapshotBytes, journalBytes);
     if (restored.snapshotDamaged) {
-        keepAside(snapshotPath);
+        keepAside(*m_disk, snapshotPath, snapshotBytes);
     }
     if (restored.journalDamaged) {
-        keepAside(journalPath);
+        keepAside(*m_disk, journalPath, journalBytes);
     }
     m_generation = restored.generation;
-    m_writer = std::make_unique<JournalWriter>(folder, m_generation, [this, folder](const QString&) {
+    JournalWriter::Events events;
+    events.failed = [this, folder](const QString&) {
         QMetaObject::invokeMethod(
             this, [this, folder] { Q_EMIT writeFailed(folder); }, Qt::QueuedConnection);
-    });
-    if (restored.snapshotDamaged || restored.journalDamaged || restored.records > 0) {
+    };
+    events.snapshotNeeded = [this] {
+        QMetaObject::invokeMethod(this, &TextJournal::mend, Qt::QueuedConnection);
+    };
+    m_writer = std::make_unique<JournalWriter>(*m_disk, folder, m_generation, std::move(events));
+    // A journal of another generation (a compaction cut short) is void: were it kept, every edit from
+    // now on would be appended to it and be void as well.
+    if (restored.snapshotDamaged || restored.journalDamaged || restored.journalVoid || restored.records > 0) {
         // Start from one whole snapshot: a start never replays these edits again.
         compact(restored.text);
     }
@@ -90,12 +103,28 @@ qsizetype TextJournal::start(const QString& folder) {
                    QStringLiteral(", damaged:") +
                    LoggerUtils::boolText(restored.snapshotDamaged || restored.journalDamaged));
     connect(m_controller, &TextController::changed, this, &TextJournal::onChanged);
+    // Files deleted or moved away while the program runs are noticed at once, not at the next edit.
+    m_watcher = new QFileSystemWatcher({folder}, this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_writer->check(); });
     return restored.text.size();
 }
 
-void TextJournal::flush() {
-    if (m_writer) {
+bool TextJournal::flush() {
+    if (!m_writer) {
+        return false;
+    }
+    m_writer->check();
+    m_writer->flush();
+    if (m_writer->needsSnapshot() && m_controller) {
+        compact(m_controller->text());
         m_writer->flush();
+    }
+    return !m_writer->needsSnapshot();
+}
+
+void TextJournal::mend() {
+    if (m_writer && m_controller && m_writer->needsSnapshot()) {
+        compact(m_controller->text());
     }
 }
 
@@ -118,7 +147,7 @@ void TextJournal::onChanged(const TextChange& change) {
     QByteArray record =
         JournalFormat::record(change.start, change.removed, text.mid(change.start, change.inserted));
     m_journalBytes += record.size();
-    if (m_journalBytes > text.size() * 2 + kCompactSlack) {
+    if (m_journalBytes > text.size() * 2 + m_compactSlack) {
         compact(text);
         return;
     }

@@ -8,7 +8,9 @@
 
 #include <memory>
 
+class JournalDisk;
 class JournalWriter;
+class QFileSystemWatcher;
 class QLockFile;
 class TextController;
 struct TextChange;
@@ -24,10 +26,16 @@ struct TextChange;
 // files for the user: the text is the user's document, and a backup of the
 // documents folder takes it along. One copy of the program at a time owns
 // them (a lock file); another copy keeps its text in memory only.
+//
+// Whatever happens to the files, the text on screen is the one that counts:
+// a failed write, a journal left void by a crash or a file deleted while the
+// program runs are mended by writing the whole text again as a snapshot, at
+// once and, should the disk still refuse, with the next change or at quit.
 class APP_EXPORT TextJournal : public QObject {
     Q_OBJECT
 public:
-    explicit TextJournal(TextController* controller, QObject* parent = nullptr);
+    // `disk` (which must outlive the journal) stands in for the real files in tests.
+    explicit TextJournal(TextController* controller, QObject* parent = nullptr, JournalDisk* disk = nullptr);
     ~TextJournal() override;
 
     // Restores the last text into the controller (replacing what it holds) and
@@ -37,12 +45,14 @@ public:
     bool isJournaling() const { return m_writer != nullptr; }
     // The folder start() could not write to, or "": the text is then kept in memory only.
     QString unwritableFolder() const { return m_unwritableFolder; }
-    // Blocks until every change so far is on disk.
-    void flush();
+    // Blocks until every change so far is on disk, writing a snapshot the
+    // files still owe. False when they could not be brought there (or nothing is journaled).
+    bool flush();
+    // The journal is folded into a snapshot once it holds this many bytes more than twice the text.
+    void setCompactSlack(qsizetype bytes) { m_compactSlack = bytes; }
 
     // The folder for the documents folder in use: <documents>/ORBIwand/journal, or "".
     static QString defaultFolder();
-    // The journal is folded into a snapshot once it holds this many bytes more than the text.
     static constexpr qsizetype kCompactSlack = 1 << 20;
 
 Q_SIGNALS:
@@ -53,11 +63,16 @@ Q_SIGNALS:
 private:
     void onChanged(const TextChange& change);
     void compact(const QString& text);
+    void mend();
 
     QPointer<TextController> m_controller;
+    std::unique_ptr<JournalDisk> m_ownDisk;
+    JournalDisk* m_disk;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<JournalWriter> m_writer;
+    QFileSystemWatcher* m_watcher = nullptr;
     QString m_unwritableFolder;
     quint64 m_generation = 0;
     qsizetype m_journalBytes = 0;
+    qsizetype m_compactSlack = kCompactSlack;
 };
