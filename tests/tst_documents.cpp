@@ -5,6 +5,7 @@
 #include "host/app_delegate.h"
 #include "host/main_host_window.h"
 #include "runtime/method_channel.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/storage_support.h"
 #include "tests/support/test_engine.h"
 #include "ui/base/app_settings.h"
@@ -159,7 +160,7 @@ private Q_SLOTS:
             QVERIFY(taken.open(QIODevice::WriteOnly));
         }
         QCOMPARE(wait(FileUtils::textToTXT("no room")), QString());
-        QVERIFY(log().last().startsWith("create export file failed: "));
+        QVERIFY2(log().last().startsWith("write txt failed: "), qPrintable(log().last()));
     }
 
     void exportsFailCleanly_data() {
@@ -204,6 +205,38 @@ private Q_SLOTS:
         }
         // A failed export leaves nothing behind: no half file, and no empty one that held its name.
         QCOMPARE(filesIn(documents() + "/ORBIwand").filter(QRegularExpression("\\d{17}")), QStringList());
+    }
+
+    // The TXT export says in its own failure line why a read-only documents folder refused it. The line
+    // reaches the console only: the day file of the log lives in that same folder.
+    void txtInAReadOnlyDocumentsFolderLogsWhy_data() {
+        QTest::addColumn<bool>("appFolderThere");
+        QTest::newRow("no application folder yet") << false;
+        QTest::newRow("application folder there") << true;
+    }
+    void txtInAReadOnlyDocumentsFolderLogsWhy() {
+        QFETCH(bool, appFolderThere);
+        if (!storage_test::canMount()) {
+            QSKIP("needs root and a private mount namespace for a read-only file system");
+        }
+        const QString folder = QDir::homePath() + "/ro-txt-" + QString::number(appFolderThere);
+        QCOMPARE(storage_test::mountTmpfs(folder), QString());
+        if (appFolderThere) {
+            QVERIFY(QDir().mkpath(folder + "/ORBIwand"));
+        }
+        QCOMPARE(storage_test::remountReadOnly(folder), QString());
+        m_engine->directories().setDocumentsDirectory(folder);
+        LoggerUtils::flush();
+
+        CapturedStdout console;
+        const QString path = wait(FileUtils::textToTXT("Hello"));
+        const QStringList lines = console.take().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(path, QString());
+        const QString why = appFolderThere
+                                ? QStringLiteral("Read-only file system")
+                                : QStringLiteral("cannot create the folder ") + folder + "/ORBIwand";
+        QCOMPARE(lines, QStringList{"write txt failed: " + why});
+        QCOMPARE(filesIn(folder + "/ORBIwand"), QStringList());
     }
 
     // --- PDF ---

@@ -468,7 +468,7 @@ private Q_SLOTS:
         if (desktopOpens) {
             QCOMPARE(written, QStringList());
         } else {
-            QCOMPARE(written.last(), QStringLiteral("show toast:Saved to ") + second);
+            QCOMPARE(written.last(), QStringLiteral("show toast:Download successful to ") + second);
         }
         if (index == 0) {
             QCOMPARE(readFile(second), text().text().toUtf8());

@@ -318,13 +318,19 @@ private Q_SLOTS:
                                      << "Options";
         QTest::newRow("ja about") << "ja"
                                   << "text_about"
-                                  << "このアプリについて";
+                                  << "について";
         QTest::newRow("fr about") << "fr"
                                   << "text_about"
-                                  << "À propos";
+                                  << "A propos de";
         QTest::newRow("it about") << "it"
                                   << "text_about"
-                                  << "Informazioni";
+                                  << "Informazioni su";
+        QTest::newRow("de about") << "de"
+                                  << "text_about"
+                                  << "Info";
+        QTest::newRow("es about") << "es"
+                                  << "text_about"
+                                  << "Acerca de";
         QTest::newRow("de read voice") << "de"
                                        << "text_read_voice"
                                        << "Vorlesestimme:";
@@ -336,7 +342,7 @@ private Q_SLOTS:
                                        << "no conectado";
         QTest::newRow("it user agreement") << "it"
                                            << "text_user_agreement"
-                                           << "Contratto d'uso";
+                                           << "Contratto di licenza con l'utente";
         QTest::newRow("fr interface language") << "fr"
                                                << "text_interface_language"
                                                << "Langue de l'interface";
@@ -385,6 +391,28 @@ private Q_SLOTS:
         QVERIFY2(desktop[2] != phone[2], qPrintable(desktop[2]));
     }
 
+    // The agreements carry one name each: the about page's link, the same in brackets in running text, and
+    // in the title and the paragraph that ask to accept them. (Japanese keeps the English for the latter.)
+    void agreementsAreNamedAlike_data() {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : kLanguages) {
+            if (language != QLatin1String("ja")) {
+                QTest::newRow(qPrintable(language)) << language;
+            }
+        }
+    }
+    void agreementsAreNamedAlike() {
+        QFETCH(QString, language);
+        S::load(QLocale(language));
+        const S s = S::current();
+        QCOMPARE(s.text_agreement_user(), QString(u'《' + s.text_user_agreement() + u'》'));
+        QCOMPARE(s.text_agreement_privacy(), QString(u'《' + s.text_user_policy() + u'》'));
+        QVERIFY2(s.text_agreement_title().contains(s.text_user_agreement()),
+                 qPrintable(s.text_agreement_title()));
+        QVERIFY(s.text_agreement_content().contains(s.text_agreement_user()));
+        QVERIFY(s.text_agreement_content().contains(s.text_agreement_privacy()));
+    }
+
     void argumentMessages_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("key");
@@ -416,18 +444,19 @@ private Q_SLOTS:
                                     << "2.1"
                                     << "バージョン2.1";
         QTest::newRow("en write success") << "en"
-                                          << "hint_write_success" << path << "Saved to " + path;
-        QTest::newRow("de write success") << "de"
-                                          << "hint_write_success" << path << "Gespeichert unter " + path;
+                                          << "hint_write_success" << path << "Download successful to " + path;
+        QTest::newRow("de write success")
+            << "de"
+            << "hint_write_success" << path << "Download erfolgreich zu " + path;
         QTest::newRow("es write success") << "es"
-                                          << "hint_write_success" << path << "Guardado en " + path;
+                                          << "hint_write_success" << path << "Descarga exitosa a " + path;
         QTest::newRow("fr write success") << "fr"
                                           << "hint_write_success" << path << "Enregistré dans " + path;
         QTest::newRow("it write success") << "it"
                                           << "hint_write_success" << path << "Salvato in " + path;
         QTest::newRow("ja write success, path first")
             << "ja"
-            << "hint_write_success" << path << path + "に保存しました";
+            << "hint_write_success" << path << path + "へのダウンロードに成功しました";
         QTest::newRow("en pack") << "en"
                                  << "hint_language_not_support"
                                  << "Thai"
@@ -456,7 +485,7 @@ private Q_SLOTS:
         QTest::newRow("percent in the path") << "de"
                                              << "hint_write_success"
                                              << "/tmp/%1 %2.txt"
-                                             << "Gespeichert unter /tmp/%1 %2.txt";
+                                             << "Download erfolgreich zu /tmp/%1 %2.txt";
         QTest::newRow("empty version") << "es"
                                        << "text_version"
                                        << ""
@@ -669,7 +698,7 @@ private Q_SLOTS:
         QTRY_COMPARE(home->title->text(), QStringLiteral("設定"));
         QCOMPARE(top->button->text(), QStringLiteral("接続"));
         QCOMPARE(home->editor->placeholderText(), QStringLiteral("スキャンした内容がここに表示されます"));
-        QCOMPARE(S::of(home).text_about(), QStringLiteral("このアプリについて"));
+        QCOMPARE(S::of(home).text_about(), QStringLiteral("について"));
 
         // Nothing was rebuilt: same pages, same stack, same text.
         QCOMPARE(app.navigator().depth(), 2);

@@ -661,7 +661,7 @@ private Q_SLOTS:
         QCOMPARE(settings->topBar()->titleLabel()->text(), QStringLiteral("Impostazioni"));
         QCOMPARE(settings->languageRow()->label(), QString::fromUtf8("Lingua dell'interfaccia"));
         QCOMPARE(settings->languageRow()->value(), QStringLiteral("Italiano"));
-        QCOMPARE(settings->aboutRow()->label(), QStringLiteral("Informazioni"));
+        QCOMPARE(settings->aboutRow()->label(), QStringLiteral("Informazioni su"));
         settings->languageRow()->click();
         auto* languages = top<setlandPage>();
         QVERIFY(languages);
@@ -719,7 +719,11 @@ private Q_SLOTS:
                                 << "Info";
         QTest::newRow("Spanish") << QLocale::Spanish << QString::fromUtf8("Versión 2.5.1") << "Acerca de";
         QTest::newRow("Japanese") << QLocale::Japanese << QString::fromUtf8("バージョン2.5.1")
-                                  << QString::fromUtf8("このアプリについて");
+                                  << QString::fromUtf8("について");
+        QTest::newRow("French") << QLocale::French << "Version2.5.1"
+                                << "A propos de";
+        QTest::newRow("Italian") << QLocale::Italian << "Versione2.5.1"
+                                 << "Informazioni su";
     }
     void aboutPageShowsTheVersionInEachLanguage() {
         QFETCH(QLocale::Language, language);

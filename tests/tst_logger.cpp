@@ -3,6 +3,7 @@
 #include "tests/support/test_engine.h"
 #include "ui/base/clock.h"
 #include "ui/log/log_file.h"
+#include "ui/log/log_writer.h"
 #include "ui/log/logger_utils.h"
 #include "ui/storage/file_utils.h"
 
@@ -23,6 +24,14 @@ private:
     }
     void setNow(const QDateTime& now) {
         Clock::setOverride([now] { return now; });
+    }
+    // A day file holding `content`, last written at `modified`.
+    bool writeDayFile(int day, const QByteArray& content, const QDateTime& modified) {
+        QDir().mkpath(documents() + QStringLiteral("/ORBIwand"));
+        QFile file(dayFile(day));
+        // Flushed before the time is set: a later flush would stamp the file with today.
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush() &&
+               file.setFileTime(modified, QFileDevice::FileModificationTime);
     }
 
 private Q_SLOTS:
@@ -87,15 +96,10 @@ private Q_SLOTS:
 
     void dayFilesUntouchedForAMonthAreDeleted() {
         const QDateTime now(QDate(2026, 12, 16), QTime(12, 0));
-        QVERIFY(QDir().mkpath(documents() + QStringLiteral("/ORBIwand")));
         const QList<std::pair<int, int>> ages{
             {1, 31}, {2, 29}, {3, 400}, {4, 0}}; // day file, days since written
         for (const auto& [day, age] : ages) {
-            QFile file(dayFile(day));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("\n1:0:0:0  line");
-            QVERIFY(file.flush()); // a later flush would stamp the file with today
-            QVERIFY(file.setFileTime(now.addDays(-age), QFileDevice::FileModificationTime));
+            QVERIFY(writeDayFile(day, "\n1:0:0:0  line", now.addDays(-age)));
         }
         QFile other(documents() +
                     QStringLiteral("/ORBIwand/12345678901231234.txt")); // an export, never the log's
@@ -103,13 +107,84 @@ private Q_SLOTS:
         QVERIFY(other.setFileTime(now.addDays(-400), QFileDevice::FileModificationTime));
         other.close();
 
-        QCOMPARE(LogFile::removeOlderThan(documents(), now), 2);
+        QCOMPARE(LogFile::removeOlderThan(documents(), now), (QStringList{dayFile(1), dayFile(3)}));
         QVERIFY(!QFileInfo::exists(dayFile(1)) && !QFileInfo::exists(dayFile(3)));
         QVERIFY(QFileInfo::exists(dayFile(2)) && QFileInfo::exists(dayFile(4)) && other.exists());
-        LoggerUtils::flush();
-        QCOMPARE(loggedMessages(documents()).filter(QStringLiteral("delete old log file:")),
-                 (QStringList{QStringLiteral("delete old log file:") + dayFile(1),
-                              QStringLiteral("delete old log file:") + dayFile(3)}));
+    }
+
+    // The writer deletes the month-old day files before it writes its first line, and says so in the log,
+    // after the line that was waiting. Today's day file may be one of them: its lines of a month ago go,
+    // today's come into a fresh file.
+    void oldDayFilesGoBeforeTheWritersFirstLine() {
+        const QDateTime now(QDate(2026, 12, 16), QTime(12, 0));
+        setNow(now);
+        QVERIFY(writeDayFile(16, "\n1:0:0:0  a month ago", now.addDays(-40)));
+        QVERIFY(writeDayFile(1, "\n1:0:0:0  line", now.addDays(-31)));
+        QVERIFY(writeDayFile(2, "\n1:0:0:0  line", now.addDays(-29)));
+        {
+            LogWriter writer;
+            writer.enqueue(QStringLiteral("first"), now.toMSecsSinceEpoch());
+            writer.flush();
+        }
+        QCOMPARE(readFile(dayFile(16)), ("\n12:0:0:0  first"
+                                         "\n12:0:0:0  delete old log file:" +
+                                         dayFile(1) + "\n12:0:0:0  delete old log file:" + dayFile(16))
+                                            .toUtf8());
+        QVERIFY(!QFileInfo::exists(dayFile(1)));
+        QCOMPARE(readFile(dayFile(2)), QByteArray("\n1:0:0:0  line"));
+    }
+
+    // Lines pour in from several threads from the writer's first moment on, into a day file that looked a
+    // month old. Once the writer has begun appending to it, the file stays, whatever its time says later.
+    void aDayFileBeingAppendedIsNeverRemoved() {
+        const QDateTime now(QDate(2026, 12, 16), QTime(12, 0));
+        setNow(now);
+        QVERIFY(writeDayFile(16, "\n1:0:0:0  a month ago", now.addDays(-40)));
+        constexpr int kThreads = 4;
+        constexpr int kLines = 5000;
+        {
+            LogWriter writer;
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t) {
+                threads.emplace_back([&writer, t, at = now.toMSecsSinceEpoch()] {
+                    for (int i = 0; i < kLines; ++i) {
+                        writer.enqueue(QStringLiteral("thread %1 line %2").arg(t).arg(i), at);
+                    }
+                });
+            }
+            for (auto& thread : threads) {
+                thread.join();
+            }
+            writer.flush();
+            // The file looks a month old again (a clock set right, a backup restored over it).
+            QFile file(dayFile(16));
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.setFileTime(now.addDays(-40), QFileDevice::FileModificationTime));
+            file.close();
+            writer.enqueue(QStringLiteral("last"), now.toMSecsSinceEpoch());
+            writer.flush();
+        }
+        const QList<QByteArray> lines = readFile(dayFile(16)).split('\n').mid(1);
+        QCOMPARE(lines.size(), kThreads * kLines + 2);
+        QList<QByteArray> removals;
+        for (const QByteArray& line : lines) {
+            QVERIFY2(!line.contains("a month ago"), line.constData());
+            if (line.contains("delete old log file:")) {
+                removals.append(line);
+            }
+        }
+        QCOMPARE(removals, QList<QByteArray>{("12:0:0:0  delete old log file:" + dayFile(16)).toUtf8()});
+        QCOMPARE(lines.last(), QByteArray("12:0:0:0  last"));
+        QList<int> next(kThreads, 0);
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() == 6 && words[2] == "thread") {
+                const int t = words[3].toInt();
+                QCOMPARE(words[5].toInt(), next[t]);
+                ++next[t];
+            }
+        }
+        QCOMPARE(next, QList<int>(kThreads, kLines));
     }
 
     void emptyMessageWritesNothing() {

@@ -5,6 +5,7 @@
 #include "host/rtf_writer.h"
 #include "runtime/engine.h"
 #include "runtime/method_channel.h"
+#include "tests/support/captured_stdout.h"
 #include "tests/support/storage_support.h"
 #include "tests/support/test_engine.h"
 
@@ -15,41 +16,9 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 
-#include <cstdio>
-#include <unistd.h>
-
 namespace {
-
-// Everything written to standard output while it lives.
-class CapturedStdout {
-public:
-    CapturedStdout() {
-        std::fflush(stdout);
-        m_saved = dup(STDOUT_FILENO);
-        m_file.open();
-        dup2(m_file.handle(), STDOUT_FILENO);
-    }
-    QString take() {
-        std::fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-        m_saved = -1;
-        m_file.seek(0);
-        return QString::fromUtf8(m_file.readAll());
-    }
-    ~CapturedStdout() {
-        if (m_saved >= 0) {
-            take();
-        }
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 QString hostile() {
     QString text = QString::fromUtf8(

@@ -1,13 +1,10 @@
 #include "ui/my_app.h"
 
-#include "ui/base/app_folder.h"
-#include "ui/base/clock.h"
 #include "ui/journal/text_journal.h"
 #include "ui/l10n/interface_languages.h"
 #include "ui/l10n/l10n.h"
 #include "ui/l10n/qt_localization_delegate.h"
 #include "ui/languages/ui_utils.h"
-#include "ui/log/log_file.h"
 #include "ui/log/logger_utils.h"
 #include "ui/page/home_page.h"
 #include "ui/provider/app_scope.h"
@@ -100,7 +97,6 @@ QLocale MyApp::localeResolutionCallback(const QLocale& locale, const QList<QLoca
 void MyApp::build(PageFactory firstPage) {
     rebuild();
     m_built = true;
-    LogFile::removeOlderThan(AppFolder::documentsDirectory(), Clock::now());
     // The last session's text is back before any page can show or change it.
     const qsizetype restored = m_journal->start(TextJournal::defaultFolder());
     if (restored > 0 || !m_journal->unwritableFolder().isEmpty()) {

@@ -833,7 +833,7 @@ class Run:
         w.wait("the interface-language page in Japanese", 5, lambda: self.find("list item", "日本語"))
         self.shot("13-interface-language-ja.png")
         press(self.find("push button", "戻る"))
-        press(w.wait("the row 'このアプリについて'", 5, lambda: self.find("push button", "このアプリについて")))
+        press(w.wait("the row 'について'", 5, lambda: self.find("push button", "について")))
         w.wait("the about page in Japanese (version line)", 5,
                lambda: self.find_where("label", lambda name: name.startswith("バージョン")))
         self.shot("14-about-ja.png")

@@ -125,7 +125,7 @@ QString S::hint_write_failed() const {
 
 QString S::hint_write_success(const QString& path) const {
     //: Toast after an export was written but could not be opened; %1 is the file's path
-    //% "Saved to %1"
+    //% "Download successful to %1"
     return qtTrId("hint_write_success").arg(path);
 }
 

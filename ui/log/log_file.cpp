@@ -1,7 +1,6 @@
 #include "ui/log/log_file.h"
 
 #include "ui/base/app_folder.h"
-#include "ui/log/logger_utils.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,17 +84,16 @@ void LogFile::appendAll(const std::deque<Entry>& entries) {
     }
 }
 
-int LogFile::removeOlderThan(const QString& documentsDirectory, const QDateTime& now, int days) {
+QStringList LogFile::removeOlderThan(const QString& documentsDirectory, const QDateTime& now, int days) {
     if (documentsDirectory.isEmpty()) {
-        return 0;
+        return {};
     }
     const QDir folder(AppFolder::in(documentsDirectory));
     const QDateTime oldest = now.addDays(-days);
-    int removed = 0;
+    QStringList removed;
     for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("logger_*.txt")}, QDir::Files)) {
         if (file.lastModified() < oldest && QFile::remove(file.absoluteFilePath())) {
-            LoggerUtils::d(QStringLiteral("delete old log file:") + file.absoluteFilePath());
-            ++removed;
+            removed.append(file.absoluteFilePath());
         }
     }
     return removed;

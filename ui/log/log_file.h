@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <deque>
@@ -30,6 +31,8 @@ public:
     static void appendAll(const std::deque<Entry>& entries);
     // Deletes the day files last written more than `days` days before `now`:
     // a file per day of the month would otherwise keep every month's lines for
-    // good. One log line per file deleted; gives how many went.
-    static int removeOlderThan(const QString& documentsDirectory, const QDateTime& now, int days = 30);
+    // good. Gives the paths of the files that went; logging them is the caller's
+    // part (the log writer runs this, and its lines must not wait on itself).
+    static QStringList removeOlderThan(const QString& documentsDirectory, const QDateTime& now,
+                                       int days = 30);
 };

@@ -1,6 +1,10 @@
 #include "ui/log/log_writer.h"
 
+#include "ui/base/app_folder.h"
 #include "ui/base/app_runtime.h"
+#include "ui/base/clock.h"
+
+#include <cstdio>
 
 LogWriter::LogWriter()
     : m_thread([this] { run(); }) {}
@@ -47,8 +51,30 @@ void LogWriter::flush() {
     m_done.wait(lock, [&] { return m_written >= target; });
 }
 
+void LogWriter::print(const QString& message) {
+    QByteArray line = message.toUtf8();
+    line.append('\n');
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+bool LogWriter::removeOldDayFiles(std::deque<LogFile::Entry>& batch) {
+    const QString documents = AppFolder::documentsDirectory();
+    if (documents.isEmpty()) {
+        return false;
+    }
+    const QDateTime now = Clock::now();
+    for (const QString& file : LogFile::removeOlderThan(documents, now)) {
+        QString message = QStringLiteral("delete old log file:") + file;
+        print(message);
+        batch.push_back({std::move(message), now.toMSecsSinceEpoch()});
+    }
+    return true;
+}
+
 void LogWriter::run() {
     std::deque<LogFile::Entry> batch;
+    bool oldFilesRemoved = false;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_writerAsleep = true;
@@ -67,8 +93,13 @@ void LogWriter::run() {
         // Take every waiting line at once: callers then rarely meet the writer at the lock.
         batch.swap(m_queue);
         lock.unlock();
-        LogFile::appendAll(batch);
         const auto written = batch.size();
+        if (!oldFilesRemoved) {
+            // Before anything is appended, and on this thread: a day file that looks a month old may be
+            // the one the lines of this batch go to, and nothing else writes to it.
+            oldFilesRemoved = removeOldDayFiles(batch);
+        }
+        LogFile::appendAll(batch);
         batch.clear();
         lock.lock();
         m_written += written;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/base/app_export.h"
 #include "ui/log/log_file.h"
 
 #include <QString>
@@ -14,7 +15,9 @@
 // Appends log lines to their day file on a thread of its own, in the order they were queued. Each line
 // carries the instant of its call, so a backlog never shifts a time stamp or moves a line into the next day's
 // file. Lines still queued when the writer is destroyed are written before its thread ends.
-class LogWriter {
+// Before its first write the writer deletes the day files untouched for a month: only its own thread
+// appends to them, so a day file can never go while lines are being appended to it.
+class APP_EXPORT LogWriter {
 public:
     LogWriter();
     ~LogWriter();
@@ -26,11 +29,17 @@ public:
     void enqueue(QString message, qint64 msecsSinceEpoch);
     void flush();
 
+    // The message and a line end on standard output, at once and whole.
+    static void print(const QString& message);
+
     // How long the writer, once woken, waits for more lines before writing.
     static constexpr std::chrono::milliseconds kGatherTime{2};
 
 private:
     void run();
+    // Deletes the month-old day files and adds a line for each one to `batch`. False while the
+    // documents folder is unknown: no line is written then either, so the next batch tries again.
+    static bool removeOldDayFiles(std::deque<LogFile::Entry>& batch);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -7,10 +7,7 @@
 #include <cmath>
 
 void LoggerUtils::d(const QString& message) {
-    QByteArray line = message.toUtf8();
-    line.append('\n');
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fflush(stdout);
+    LogWriter::print(message);
     LogWriter::instance().enqueue(message, Clock::currentMSecsSinceEpoch());
 }
 

@@ -106,10 +106,9 @@ QString FileUtils::appFolder(const QString& documentsDirectory) {
     return AppFolder::in(documentsDirectory);
 }
 
-QString FileUtils::createExportFile(const QString& folder, const QString& extension) {
+FileUtils::NewFile FileUtils::makeExportFile(const QString& folder, const QString& extension) {
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        LoggerUtils::d(QStringLiteral("create export file failed: cannot create the folder ") + folder);
-        return {};
+        return {QString(), QStringLiteral("cannot create the folder ") + folder};
     }
     // Two exports in one millisecond draw from 9,000 names; a few draws settle any clash.
     constexpr int kDraws = 16;
@@ -118,15 +117,22 @@ QString FileUtils::createExportFile(const QString& folder, const QString& extens
         const QString path = folder + QLatin1Char('/') + getFileName(extension);
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            return path;
+            return {path, QString()};
         }
         error = file.errorString();
         if (!file.exists()) {
             break; // not a clash: the folder refuses new files
         }
     }
-    LoggerUtils::d(QStringLiteral("create export file failed: ") + error);
-    return {};
+    return {QString(), error};
+}
+
+QString FileUtils::createExportFile(const QString& folder, const QString& extension) {
+    const NewFile file = makeExportFile(folder, extension);
+    if (file.path.isEmpty()) {
+        LoggerUtils::d(QStringLiteral("create export file failed: ") + file.failure);
+    }
+    return file.path;
 }
 
 namespace {
@@ -146,10 +152,12 @@ QCoro::Task<QString> FileUtils::textToTXT(QString text) {
     if (documents.isEmpty()) {
         co_return QString();
     }
-    const QString path = createExportFile(appFolder(documents), QStringLiteral(".txt"));
-    if (path.isEmpty()) {
-        co_return QString();
+    const NewFile file = makeExportFile(appFolder(documents), QStringLiteral(".txt"));
+    if (file.path.isEmpty()) {
+        // A read-only documents folder ends here: the export's own failure line says why.
+        co_return writeOutcome(QStringLiteral("write txt"), QString(), file.failure);
     }
+    const QString path = file.path;
     LoggerUtils::d(QLatin1Char('\'') + LoggerUtils::excerpt(text) + QStringLiteral("' write txt:") + path);
     // All or nothing, off the UI thread: a 5 MB text must not stall the window,
     // and a full disk must not leave half an export behind.

@@ -34,6 +34,12 @@ public:
     // (getFileName), drawn again while the name is taken: one export never
     // replaces another. Creates the folder. "" with one log line on failure.
     static QString createExportFile(const QString& folder, const QString& extension);
+    // The same without the log line, for an export that reports the failure as its own.
+    struct NewFile {
+        QString path;    // "" on failure
+        QString failure; // what went wrong, "" on success
+    };
+    static NewFile makeExportFile(const QString& folder, const QString& extension);
 
     // Replaces the whole file at `path` with the UTF-8 bytes of `content`, creating
     // missing folders. Completes with `path`, or "" on failure or for an empty path.

@@ -59,9 +59,9 @@
         <translation>Schreiben fehlgeschlagen, bitte versuchen Sie es später erneut!</translation>
     </message>
     <message id="hint_write_success">
-        <source>Saved to %1</source>
+        <source>Download successful to %1</source>
         <extracomment>Toast after an export was written but could not be opened; %1 is the file&apos;s path</extracomment>
-        <translation>Gespeichert unter %1</translation>
+        <translation>Download erfolgreich zu %1</translation>
     </message>
     <message id="text_about">
         <source>About</source>

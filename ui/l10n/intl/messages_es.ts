@@ -59,9 +59,9 @@
         <translation>Error de escritura, ¡inténtelo de nuevo más tarde!</translation>
     </message>
     <message id="hint_write_success">
-        <source>Saved to %1</source>
+        <source>Download successful to %1</source>
         <extracomment>Toast after an export was written but could not be opened; %1 is the file&apos;s path</extracomment>
-        <translation>Guardado en %1</translation>
+        <translation>Descarga exitosa a %1</translation>
     </message>
     <message id="text_about">
         <source>About</source>

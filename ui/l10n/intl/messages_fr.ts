@@ -59,14 +59,14 @@
         <translation>Échec de l&apos;écriture, veuillez réessayer plus tard !</translation>
     </message>
     <message id="hint_write_success">
-        <source>Saved to %1</source>
+        <source>Download successful to %1</source>
         <extracomment>Toast after an export was written but could not be opened; %1 is the file&apos;s path</extracomment>
         <translation>Enregistré dans %1</translation>
     </message>
     <message id="text_about">
         <source>About</source>
         <extracomment>Title of the about page and its row on the settings page</extracomment>
-        <translation>À propos</translation>
+        <translation>A propos de</translation>
     </message>
     <message id="text_agree">
         <source>Agree</source>

@@ -59,14 +59,14 @@
         <translation>Scrittura non riuscita, riprova più tardi!</translation>
     </message>
     <message id="hint_write_success">
-        <source>Saved to %1</source>
+        <source>Download successful to %1</source>
         <extracomment>Toast after an export was written but could not be opened; %1 is the file&apos;s path</extracomment>
         <translation>Salvato in %1</translation>
     </message>
     <message id="text_about">
         <source>About</source>
         <extracomment>Title of the about page and its row on the settings page</extracomment>
-        <translation>Informazioni</translation>
+        <translation>Informazioni su</translation>
     </message>
     <message id="text_agree">
         <source>Agree</source>
@@ -76,7 +76,7 @@
     <message id="text_agreement_content">
         <source>Thank you for using ORBIWand. We have updated our User Agreement and Privacy Policy to explain more clearly how the application works, which information it processes on your computer and how that information is protected. Before you continue, please take a few minutes to read the 《User Agreement》 and the 《Privacy Policy》 carefully, especially the sections on the use of Bluetooth, the storage of scanned text and exported documents, and your rights as a user. By tapping Agree, you confirm that you have read, understood and accepted both documents in their updated form. If you do not agree, tap Disagree; some functions of the application may then not be available to you. Thank you for your trust.</source>
         <extracomment>Paragraph asking to accept the updated agreements (not shown on the desktop)</extracomment>
-        <translation>Grazie per aver scelto ORBIWand. Abbiamo aggiornato il Contratto d&apos;uso e l&apos;Informativa sulla privacy per spiegare più chiaramente come funziona l&apos;applicazione, quali informazioni elabora sul tuo computer e come vengono protette. Prima di continuare, dedica qualche minuto alla lettura attenta del 《Contratto d&apos;uso》 e dell&apos;《Informativa sulla privacy》, in particolare delle sezioni sull&apos;uso del Bluetooth, sulla memorizzazione del testo scansionato e dei documenti esportati e sui tuoi diritti come utente. Toccando Accetto confermi di aver letto, compreso e accettato entrambi i documenti nella versione aggiornata. Se non sei d&apos;accordo, tocca Non accetto; alcune funzioni dell&apos;applicazione potrebbero non essere disponibili. Grazie per la fiducia.</translation>
+        <translation>Grazie per aver scelto ORBIWand. Abbiamo aggiornato il Contratto di licenza con l&apos;utente e l&apos;Informativa sulla privacy per spiegare più chiaramente come funziona l&apos;applicazione, quali informazioni elabora sul tuo computer e come vengono protette. Prima di continuare, dedica qualche minuto alla lettura attenta del 《Contratto di licenza con l&apos;utente》 e dell&apos;《Informativa sulla privacy》, in particolare delle sezioni sull&apos;uso del Bluetooth, sulla memorizzazione del testo scansionato e dei documenti esportati e sui tuoi diritti come utente. Toccando Accetto confermi di aver letto, compreso e accettato entrambi i documenti nella versione aggiornata. Se non sei d&apos;accordo, tocca Non accetto; alcune funzioni dell&apos;applicazione potrebbero non essere disponibili. Grazie per la fiducia.</translation>
     </message>
     <message id="text_agreement_privacy">
         <source>《Privacy Policy》</source>
@@ -86,12 +86,12 @@
     <message id="text_agreement_title">
         <source>User Agreement and Privacy Policy</source>
         <extracomment>Title of the agreement dialog (not shown on the desktop)</extracomment>
-        <translation>Contratto d&apos;uso e informativa sulla privacy</translation>
+        <translation>Contratto di licenza con l&apos;utente e informativa sulla privacy</translation>
     </message>
     <message id="text_agreement_user">
         <source>《User Agreement》</source>
         <extracomment>Name of the user agreement as a link in running text</extracomment>
-        <translation>《Contratto d&apos;uso》</translation>
+        <translation>《Contratto di licenza con l&apos;utente》</translation>
     </message>
     <message id="text_ble_connect">
         <source>Bluetooth connection</source>
@@ -235,7 +235,7 @@
     <message id="text_user_agreement">
         <source>User Agreement</source>
         <extracomment>Link at the bottom of the about page</extracomment>
-        <translation>Contratto d&apos;uso</translation>
+        <translation>Contratto di licenza con l&apos;utente</translation>
     </message>
     <message id="text_user_policy">
         <source>Privacy Policy</source>

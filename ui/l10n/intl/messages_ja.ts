@@ -59,14 +59,14 @@
         <translation>書き込みに失敗しました。しばらくしてからもう一度お試しください！</translation>
     </message>
     <message id="hint_write_success">
-        <source>Saved to %1</source>
+        <source>Download successful to %1</source>
         <extracomment>Toast after an export was written but could not be opened; %1 is the file&apos;s path</extracomment>
-        <translation>%1に保存しました</translation>
+        <translation>%1へのダウンロードに成功しました</translation>
     </message>
     <message id="text_about">
         <source>About</source>
         <extracomment>Title of the about page and its row on the settings page</extracomment>
-        <translation>このアプリについて</translation>
+        <translation>について</translation>
     </message>
     <message id="text_agree">
         <source>Agree</source>
