@@ -103,6 +103,7 @@ struct Run {
     bool listingAtPress = false;
     qint64 answerMs = -1; // the button shows the reading getting ready (or reading)
     qint64 startMs = -1;  // the start event
+    qint64 listedMs = -1; // the end of the listing, from the press
 };
 
 enum class Case { Cold, Warm, WarmServerRunning };
@@ -124,9 +125,8 @@ Run runOnce(SpeechWorld& world, Case which) {
         pen->setInRange(false);
         engine->add(QStringLiteral("SimulatedPen"), pen);
         // As the host does at the program's start.
-        engine->add(QStringLiteral("SpeechdTextToSpeechPlugin"),
-                    std::make_shared<SpeechdTextToSpeechPlugin>());
-        const QString documents = engine->directories().documentsDirectory();
+        auto tts = std::make_shared<SpeechdTextToSpeechPlugin>();
+        engine->add(QStringLiteral("SpeechdTextToSpeechPlugin"), tts);
         auto app = std::make_unique<MyApp>([] { return new MyHomePage; });
         app->resize(1024, 720);
         app->show();
@@ -137,8 +137,11 @@ Run runOnce(SpeechWorld& world, Case which) {
         run.homeFrameMs = probe.firstFrameMs;
         run.filledAtFirstFrame = !probe.valueAtFirstFrame.isEmpty();
         auto* home = qobject_cast<HomePage*>(app->navigator().top());
-        // Read, pressed at the home page's first frame.
-        run.listingAtPress = loggedCount(documents, QStringLiteral("get support synthesis languages:")) == 0;
+        // Read, pressed at the home page's first frame. Asking for the voices joins the listing under
+        // way (or answers at once when it ended): when it answers, the listing has ended.
+        qint64 listedAt = -1;
+        tts->voices().then([&](const QList<VoiceRecord>&) { listedAt = clock.elapsed(); });
+        run.listingAtPress = listedAt < 0;
         app->scope().bleResultProvider().textController().setText(
             QStringLiteral("The scanning pen reads printed lines and sends them to the computer."));
         const QString readAloud = controlName(ControlName::ReadAloud, home->locale());
@@ -151,9 +154,8 @@ Run runOnce(SpeechWorld& world, Case which) {
         // The rest of the listing, and the row filled in from it on a cold start.
         runUntil([&] { return probe.filledMs >= 0; }, 120000);
         run.filledMs = probe.filledMs;
-        runUntil(
-            [&] { return loggedCount(documents, QStringLiteral("get support synthesis languages:")) > 0; },
-            120000);
+        runUntil([&] { return listedAt >= 0; }, 120000);
+        run.listedMs = listedAt - pressed;
         home->speechReader()->stopAudio();
         runUntil([&] { return home->ttsState() == TtsState::stopped; }, 5000);
         app.reset();
@@ -181,10 +183,11 @@ void report(const char* name, const std::vector<Run>& runs) {
         atFirstFrame += run.filledAtFirstFrame ? 1 : 0;
         duringListing += run.listingAtPress ? 1 : 0;
         std::printf("  %-22s home page frame %5lld ms, row filled %5lld ms (%s), Read: answered %4lld ms, "
-                    "start event %5lld ms%s\n",
+                    "start event %5lld ms%s, listing ended %6lld ms\n",
                     name, qlonglong(run.homeFrameMs), qlonglong(run.filledMs),
                     run.filledAtFirstFrame ? "at the first frame" : "after it", qlonglong(run.answerMs),
-                    qlonglong(run.startMs), run.listingAtPress ? " (voices still being listed)" : "");
+                    qlonglong(run.startMs), run.listingAtPress ? " (voices still being listed)" : "",
+                    qlonglong(run.listedMs));
     }
     std::printf(
         "%-22s medians of %zu: home page frame %lld ms, row filled %lld ms, filled at the first frame "
