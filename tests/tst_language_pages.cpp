@@ -7,6 +7,7 @@
 #include "tests/support/ble_test_support.h"
 #include "tests/support/fake_text_to_speech.h"
 #include "ui/base/app_settings.h"
+#include "ui/l10n/control_names.h"
 #include "ui/l10n/l10n.h"
 #include "ui/languages/language_selection.h"
 #include "ui/link/ble_helper.h"
@@ -532,6 +533,59 @@ private Q_SLOTS:
         QCOMPARE(logged(QStringLiteral("=====load sources:")), QStringList());
         QCOMPARE(logged(QStringLiteral("click ")), QStringList());
         QCOMPARE(cache().value(QStringLiteral("keySynthesisLanguage")).toString(), QString());
+    }
+
+    // Opened before the synthesizer listed its voices: it says it is loading until they come.
+    void aListAwaitingVoicesFillsInWhenTheyCome_data() {
+        QTest::addColumn<QString>("voices");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("voices came") << voicesJson({{"de-DE", "Anna"}, {"en-US", "Alex"}})
+                                     << QStringList{"English(US) Alex|en-US", "German Anna|de-DE"} << "";
+        QTest::newRow("the synthesizer has none") << "[]" << QStringList() << "No languages available";
+    }
+    void aListAwaitingVoicesFillsInWhenTheyCome() {
+        QFETCH(QString, voices);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, state);
+        startBare();
+        auto answer = std::make_shared<Answer>();
+        LandPage* page = LandPage::awaitingVoices();
+        pushAndKeep(&navigator(), page, answer);
+        settleWorkers();
+        QVERIFY(page->isVoiceMode());
+        QVERIFY(page->isAwaitingVoices());
+        QVERIFY(page->isLoading());
+        QCOMPARE(page->stateText(), controlName(ControlName::Loading, page->locale()));
+        QVERIFY(!page->filterField()->isEnabled());
+        QCOMPARE(logged(QStringLiteral("=====load sources:")), QStringList());
+
+        page->setVoices(QStringLiteral("German Anna"), voices);
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(rowTexts(page->languageList()), rows);
+        QCOMPARE(page->stateText(), state);
+        QCOMPARE(page->selectedName(), QStringLiteral("German Anna"));
+        QCOMPARE(page->model()->markedRow(), rows.isEmpty() ? -1 : 1);
+        // The voices are handed over once; a list opened with its voices takes none.
+        page->setVoices(QString(), voicesJson({{"fr-FR", "Amélie"}}));
+        settleWorkers();
+        QCOMPARE(rowTexts(page->languageList()), rows);
+        QCOMPARE(logged(QStringLiteral("=====load sources:")).size(), 1);
+    }
+
+    void aListAwaitingVoicesCanBeLeft() {
+        startBare();
+        auto answer = std::make_shared<Answer>();
+        QPointer<LandPage> page = LandPage::awaitingVoices();
+        pushAndKeep(&navigator(), page, answer);
+        settleWorkers();
+        QVERIFY(page->isLoading());
+        page->topBar()->backButton()->click();
+        QTRY_VERIFY(answer->done);
+        QVERIFY(!answer->value.isValid());
+        settleWorkers();
+        QTRY_VERIFY(!page);
+        QCOMPARE(logged(QStringLiteral("=====load sources:")), QStringList());
     }
 
     // --- language list: the asset -----------------------------------------------

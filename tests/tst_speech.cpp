@@ -5,11 +5,13 @@
 #include "tests/support/ble_test_support.h"
 #include "tests/support/fake_text_to_speech.h"
 #include "tests/support/widget_checks.h"
+#include "ui/l10n/control_names.h"
 #include "ui/languages/language_selection.h"
 #include "ui/link/ble_helper.h"
 #include "ui/log/logger_utils.h"
 #include "ui/my_app.h"
 #include "ui/page/home_page.h"
+#include "ui/page/land_page.h"
 #include "ui/page/set_page.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
@@ -25,6 +27,8 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/home_language_row.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/page.h"
+#include "ui/widgets/selection_list_model.h"
 #include "ui/widgets/text_area/scanned_text_area.h"
 
 #include <QApplication>
@@ -32,6 +36,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -44,6 +49,28 @@ const QList<VoiceRecord> kVoices{
 QString selection(const QString& id, const QString& name) {
     return LanguageSelection{id, name}.toJson();
 }
+
+// What a row showed when it was painted for the first time: the page's first frame.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(HomeLanguageRow* row)
+        : QObject(row)
+        , m_row(row) {
+        row->installEventFilter(this);
+    }
+    std::optional<QString> value;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !value) {
+            value = m_row->value();
+        }
+        return false;
+    }
+
+private:
+    HomeLanguageRow* m_row;
+};
 
 } // namespace
 
@@ -69,6 +96,31 @@ private:
         QTRY_VERIFY(home());
         QTRY_VERIFY(!home()->synthesisLanguageName().isEmpty());
         settle();
+    }
+    // The home page up, its languages still being worked out (the voices held, say).
+    void startWithHomePageLoading() {
+        m_app = std::make_unique<MyApp>([] { return new HomePage; });
+        m_app->resize(800, 600);
+        m_app->show();
+        QTRY_VERIFY(home());
+        settle();
+    }
+    // The language list page on top, once its rows are built.
+    LandPage* openedList() {
+        auto* list = qobject_cast<LandPage*>(m_app->navigator().top());
+        if (!list ||
+            !QTest::qWaitFor([&] { return !list->isLoading() && !list->localeCode().isEmpty(); }, 20000)) {
+            return nullptr;
+        }
+        return list;
+    }
+    static int rowOf(const LandPage* list, const QString& langId) {
+        for (qsizetype i = 0; i < list->languageList().size(); ++i) {
+            if (list->languageList().at(i).langId == langId) {
+                return int(i);
+            }
+        }
+        return -1;
     }
     // Read pressed with `content` in the text area, and the synthesizer reporting the start.
     void startReading(const QString& content) {
@@ -357,6 +409,202 @@ private Q_SLOTS:
         m_tts->releaseVoices();
         QTRY_VERIFY(!home()->synthesisLanguageName().isEmpty());
         QCOMPARE(home()->scanLanguageName(), QStringLiteral("French(France)"));
+    }
+
+    // Picked while the synthesizer lists its voices: the list's arrival must not bring the stored one back.
+    void aScanLanguagePickedWhileTheVoicesLoadStays() {
+        QVERIFY(wait(SharedPreUtils::setScanLanguage(selection("fr-FR", "French(France)"))));
+        m_tts->holdVoices = true;
+        m_pen->setInRange(true);
+        startWithHomePageLoading();
+        QTRY_COMPARE(m_app->scope().bleStateProvider().state(), 2);
+        QTRY_VERIFY(m_tts->isVoiceListPending());
+        QCOMPARE(home()->scanLanguageName(), QStringLiteral("French(France)"));
+        HomePage* page = home();
+        page->scanLanguageRow()->click();
+        LandPage* list = openedList();
+        QVERIFY(list);
+        QVERIFY(!list->isVoiceMode());
+        const int german = rowOf(list, QStringLiteral("de-DE"));
+        QVERIFY(german >= 0);
+        const QString germanName = list->languageList().at(german).name;
+        list->_clickLanguageItem(german);
+        QTRY_COMPARE(m_app->navigator().top(), page);
+        QCOMPARE(page->scanLanguageId(), QStringLiteral("de-DE"));
+        m_pen->clearWrites();
+
+        m_tts->releaseVoices();
+        QTRY_VERIFY(!page->synthesisLanguageName().isEmpty());
+        settle();
+        QCOMPARE(page->scanLanguageId(), QStringLiteral("de-DE"));
+        QCOMPARE(page->scanLanguageName(), germanName);
+        QCOMPARE(page->scanLanguageRow()->value(), germanName);
+        const QByteArray told = m_pen->writtenValues().join();
+        QVERIFY2(!told.contains("langId:fr-FR"), told.constData());
+        QVERIFY2(told.contains("langId:de-DE"), told.constData());
+        QTRY_COMPARE(wait(SharedPreUtils::getScanLanguage()), selection("de-DE", germanName));
+    }
+
+    void theReadVoiceListOpenedWhileTheVoicesLoadFillsIn() {
+        QVERIFY(wait(SharedPreUtils::setSynthesisLanguage(selection("de-DE", "German Anna"))));
+        m_tts->holdVoices = true;
+        startWithHomePageLoading();
+        QTRY_VERIFY(m_tts->isVoiceListPending());
+        HomePage* page = home();
+        page->readVoiceRow()->click();
+        QTRY_VERIFY(qobject_cast<LandPage*>(m_app->navigator().top()));
+        auto* list = qobject_cast<LandPage*>(m_app->navigator().top());
+        QVERIFY(list->isVoiceMode());
+        settle();
+        QCOMPARE(list->stateText(), controlName(ControlName::Loading, list->locale()));
+        QVERIFY(list->languageList().isEmpty());
+
+        m_tts->releaseVoices();
+        QTRY_VERIFY(!list->languageList().isEmpty());
+        QCOMPARE(list->stateText(), QString());
+        QCOMPARE(list->selectedName(), QStringLiteral("German Anna"));
+        QVERIFY(list->model()->markedRow() >= 0); // the read voice of now is marked
+        const int french = rowOf(list, QStringLiteral("fr-FR"));
+        QVERIFY(french >= 0);
+        m_tts->requests.clear();
+        list->_clickLanguageItem(french);
+        QTRY_COMPARE(m_app->navigator().top(), page);
+        QCOMPARE(page->synthesisLanguageId(), QStringLiteral("fr-FR"));
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setVoice:")),
+                 QStringList{"setVoice:fr-FR/Amélie"});
+    }
+
+    void aReadVoiceListClosedBeforeTheVoicesCameIsLeftAlone() {
+        m_tts->holdVoices = true;
+        startWithHomePageLoading();
+        QTRY_VERIFY(m_tts->isVoiceListPending());
+        home()->readVoiceRow()->click();
+        QTRY_VERIFY(qobject_cast<LandPage*>(m_app->navigator().top()));
+        QVERIFY(m_app->navigator().maybePop());
+        settle();
+        QTRY_VERIFY(home());
+        m_tts->releaseVoices();
+        QTRY_VERIFY(!home()->synthesisLanguageName().isEmpty());
+        settle();
+        QCOMPARE(m_app->navigator().depth(), 1);
+    }
+
+    // The voices an earlier start listed show at the page's first frame; the list of now follows.
+    void keptVoicesShowTheReadVoiceAtTheFirstFrame_data() {
+        QTest::addColumn<QList<VoiceRecord>>("listedNow");
+        QTest::addColumn<QString>("voiceId");   // afterwards
+        QTest::addColumn<QString>("voiceName"); // afterwards
+        QTest::addColumn<QStringList>("languagesSet");
+        QTest::newRow("the same voices") << kVoices << "fr-FR"
+                                         << "French Amélie" << QStringList{"setLanguage:fr-FR"};
+        QTest::newRow("French gone since")
+            << QList<VoiceRecord>{{"de-DE", "Anna"}, {"it-IT", "Alice"}} << "de-DE"
+            << "German Anna" << QStringList{"setLanguage:fr-FR", "setLanguage:de-DE"};
+    }
+    void keptVoicesShowTheReadVoiceAtTheFirstFrame() {
+        QFETCH(QList<VoiceRecord>, listedNow);
+        QFETCH(QString, voiceId);
+        QFETCH(QString, voiceName);
+        QFETCH(QStringList, languagesSet);
+        QVERIFY(wait(SharedPreUtils::setSynthesisLanguage(selection("fr-FR", "French Amélie"))));
+        m_tts->keptVoiceList = kVoices;
+        m_tts->holdVoices = true;
+        // As at a start: the window is up with the launch screen, which the home page replaces.
+        m_app = std::make_unique<MyApp>([] { return new Page; });
+        m_app->resize(800, 600);
+        m_app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+        QTRY_VERIFY(m_app->navigator().top());
+        settle();
+        auto* page = new HomePage;
+        const std::optional<QString>* firstFrame = &(new FirstPaint(page->readVoiceRow()))->value;
+        m_app->navigator().pop();
+        m_app->navigator().push(page);
+        QTRY_VERIFY(home());
+        QTRY_VERIFY(firstFrame->has_value());
+        QCOMPARE(**firstFrame, QStringLiteral("French Amélie"));
+        QVERIFY(m_tts->isVoiceListPending()); // shown before the synthesizer listed anything
+        QCOMPARE(home()->voices().size(), kVoices.size());
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setVoice:")),
+                 QStringList{"setVoice:fr-FR/Amélie"});
+        QCOMPARE(logged(QStringLiteral("get cached synthesis languages: [4] ")).size(), 1);
+
+        m_tts->voiceList = listedNow;
+        m_tts->releaseVoices();
+        QTRY_VERIFY(!logged(QStringLiteral("get support synthesis languages:")).isEmpty());
+        settle();
+        QCOMPARE(home()->synthesisLanguageId(), voiceId);
+        QCOMPARE(home()->synthesisLanguageName(), voiceName);
+        QCOMPARE(home()->readVoiceRow()->value(), voiceName);
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setLanguage:")), languagesSet);
+        QCOMPARE(home()->voices().size(), listedNow.size());
+        QCOMPARE(logged(QStringLiteral("synthesis languages same as cached")).size(),
+                 listedNow == kVoices ? 1 : 0);
+    }
+
+    // Between the press and the synthesizer's start event the reading is asked for, not under way:
+    // what stops a reading must drop it too, or the start event reads a text that is gone.
+    void whatStopsAReadingDropsOneAskedFor_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("clear button") << "clear";
+        QTest::newRow("everything deleted") << "delete";
+        QTest::newRow("settings opened") << "settings";
+        QTest::newRow("speed confirmed") << "speed";
+    }
+    void whatStopsAReadingDropsOneAskedFor() {
+        QFETCH(QString, action);
+        startWithHomePage();
+        HomePage* page = home();
+        text().setText(QStringLiteral("Words to read"));
+        page->readButton()->click();
+        QTRY_COMPARE(m_tts->requestsStartingWith(QStringLiteral("speak:")).size(), 1);
+        QCOMPARE(page->ttsState(), TtsState::stopped);
+        QVERIFY(page->speechReader()->isAsked());
+        QCOMPARE(page->readButton()->accessibleName(),
+                 controlName(ControlName::GettingReady, page->locale()));
+        m_tts->requests.clear();
+        if (action == QLatin1String("clear")) {
+            page->clearButton()->click();
+        } else if (action == QLatin1String("delete")) {
+            page->textArea()->setFocus();
+            page->textArea()->selectAll();
+            QTest::keyClick(page->textArea(), Qt::Key_Delete);
+        } else if (action == QLatin1String("settings")) {
+            page->settingsButton()->click();
+        } else {
+            page->speedButton()->click();
+            QVERIFY(page->speedDialog());
+            page->speedDialog()->confirmButton()->click();
+        }
+        settle();
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("stop")), QStringList{"stop"});
+        QVERIFY(!page->speechReader()->isAsked());
+        QCOMPARE(page->ttsState(), TtsState::stopped);
+        QCOMPARE(page->readButton()->accessibleName(), controlName(ControlName::ReadAloud, page->locale()));
+    }
+
+    void theReadButtonShowsAReadingGettingReady() {
+        m_tts->holdVoices = true; // a cold start: the synthesizer still lists its voices
+        startWithHomePageLoading();
+        QTRY_VERIFY(m_tts->isVoiceListPending());
+        HomePage* page = home();
+        text().setText(QStringLiteral("Words to read"));
+        page->readButton()->click();
+        // Not held back by the voice list: the text goes to the synthesizer at once.
+        QTRY_COMPARE(m_tts->requestsStartingWith(QStringLiteral("speak:")),
+                     QStringList{"speak:Words to read"});
+        QVERIFY(m_tts->isVoiceListPending());
+        QCOMPARE(page->readButton()->accessibleName(),
+                 controlName(ControlName::GettingReady, page->locale()));
+        m_tts->fireStart();
+        QCOMPARE(page->ttsState(), TtsState::playing);
+        QVERIFY(!page->speechReader()->isAsked());
+        QCOMPARE(page->readButton()->accessibleName(),
+                 controlName(ControlName::PauseReading, page->locale()));
+        m_tts->fireError(QStringLiteral("gone"));
+        QCOMPARE(page->readButton()->accessibleName(), controlName(ControlName::ReadAloud, page->locale()));
+        m_tts->releaseVoices();
+        QTRY_VERIFY(!page->synthesisLanguageName().isEmpty());
     }
 
     // --- reading ---------------------------------------------------------------

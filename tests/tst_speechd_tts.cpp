@@ -5,10 +5,15 @@
 #include "plugins/speechd/speechd_mapping.h"
 #include "plugins/speechd/speechd_ssml.h"
 #include "plugins/speechd/speechd_text_to_speech_plugin.h"
+#include "plugins/speechd/speechd_voice_cache.h"
 #include "tests/speech_world.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +52,16 @@ QString sentences(int words) {
     }
     return text;
 }
+
+bool writeFile(const QString& path, const QByteArray& content,
+               QIODevice::OpenMode mode = QIODevice::WriteOnly) {
+    QFile file(path);
+    return file.open(mode) && file.write(content) == content.size();
+}
+
+const SpeechdVoiceCache::Voices kSomeVoices{
+    {{u"de-DE"_qs, u"German"_qs}, {u"en-GB"_qs, u"English (Great Britain)"_qs}},
+    {{u"de-DE"_qs, "de"}, {u"en-GB"_qs, "en-gb"}}};
 
 const QString kSentence =
     QStringLiteral("The scanning pen reads printed lines and sends them to the computer.");
@@ -288,6 +303,99 @@ private Q_SLOTS:
         QVERIFY(locales.contains(u"en-GB"_qs));
         QVERIFY(!locales.contains(u"de"_qs) && !locales.contains(u"ja"_qs));
         QVERIFY(list.contains(VoiceRecord{u"de-DE"_qs, u"German"_qs}));
+    }
+
+    // ---- the voice list kept between starts ----
+
+    void keptListIsUsedOnlyForTheSameSynthesizer_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("nothing changed") << "" << true;
+        QTest::newRow("configuration edited") << "edit conf" << false;
+        QTest::newRow("user configuration made") << "add user conf" << false;
+        QTest::newRow("module installed") << "add module" << false;
+        QTest::newRow("module updated") << "grow module" << false;
+        QTest::newRow("module removed") << "remove module" << false;
+        QTest::newRow("kept file cut short") << "cut cache" << false;
+        QTest::newRow("kept file of another program") << "garble cache" << false;
+    }
+    void keptListIsUsedOnlyForTheSameSynthesizer() {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString conf = dir.filePath(u"speechd.conf"_qs);
+        const QString userConf = dir.filePath(u"user/speechd.conf"_qs);
+        const QString modules = dir.filePath(u"modules"_qs);
+        QVERIFY(QDir().mkpath(modules) && QDir().mkpath(dir.filePath(u"user"_qs)));
+        QVERIFY(writeFile(conf, "AudioOutputMethod \"alsa\"\n"));
+        QVERIFY(writeFile(modules + u"/sd_one"_qs, "one"));
+        QVERIFY(writeFile(modules + u"/sd_two"_qs, "two"));
+        const SpeechdVoiceCache cache(dir.filePath(u"cache/speechd-voices"_qs), {conf, userConf, modules});
+        QVERIFY(!cache.read()); // nothing kept yet
+        QVERIFY(cache.write(kSomeVoices));
+        QCOMPARE(cache.read(), std::optional(kSomeVoices));
+
+        if (change == u"edit conf"_qs) {
+            QVERIFY(writeFile(conf, "DefaultModule espeak-ng\n", QIODevice::Append));
+        } else if (change == u"add user conf"_qs) {
+            QVERIFY(writeFile(userConf, "\n"));
+        } else if (change == u"add module"_qs) {
+            QVERIFY(writeFile(modules + u"/sd_three"_qs, "three"));
+        } else if (change == u"grow module"_qs) {
+            QVERIFY(writeFile(modules + u"/sd_two"_qs, "two, new", QIODevice::Append));
+        } else if (change == u"remove module"_qs) {
+            QVERIFY(QFile::remove(modules + u"/sd_one"_qs));
+        } else if (change == u"cut cache"_qs) {
+            QVERIFY(QFile::resize(cache.file(), QFileInfo(cache.file()).size() - 5));
+        } else if (change == u"garble cache"_qs) {
+            QVERIFY(writeFile(cache.file(), QByteArray(400, 'x')));
+        }
+        QCOMPARE(cache.read().has_value(), kept);
+    }
+
+    void listedVoicesAreKeptForTheNextStart() {
+        auto listed = started(m_tts->voices());
+        QTRY_VERIFY_WITH_TIMEOUT(listed->has_value(), 90000);
+        QVERIFY((*listed)->size() > 100);
+        // Written on the plug-in's worker once listed.
+        QTRY_VERIFY(SpeechdVoiceCache::forThisUser().read().has_value());
+        m_tts.reset();
+        m_world.endServer();
+        init();
+        // The next start has them without asking the server, which is not even running.
+        auto kept = started(m_tts->keptVoices());
+        QTRY_VERIFY(kept->has_value());
+        QVERIFY(kept->value().has_value());
+        QCOMPARE(*kept->value(), **listed);
+        QCOMPARE(m_world.serverPid(), 0);
+    }
+
+    void aListThatChangedReplacesTheKeptOne() {
+        const SpeechdVoiceCache::Voices old{{{u"xx-XX"_qs, u"Nobody"_qs}}, {{u"xx-XX"_qs, "xx"}}};
+        QVERIFY(SpeechdVoiceCache::forThisUser().write(old));
+        m_tts.reset();
+        init();
+        auto kept = started(m_tts->keptVoices());
+        QTRY_VERIFY(kept->has_value());
+        QCOMPARE(kept->value(), std::optional(old.voices));
+        auto listed = started(m_tts->voices());
+        QTRY_VERIFY_WITH_TIMEOUT(listed->has_value(), 90000);
+        QVERIFY((*listed)->size() > 100);
+        QTRY_COMPARE(SpeechdVoiceCache::forThisUser().read().value_or(old).voices, **listed);
+    }
+
+    // Listing ten thousand voices takes seconds: a reading asked for meanwhile must not wait for it.
+    void aReadingStartsWhileTheVoicesAreListed() {
+        m_world.endServer(); // a cold start: the server is started by the first request
+        auto listed = started(m_tts->voices());
+        auto spoken = started(m_tts->speak(kSentence));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.count(u"start"_qs) > 0 || listed->has_value(), 90000);
+        QVERIFY2(!listed->has_value(), "the reading started only once the voices were listed");
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.changes() == (QStringList{u"start"_qs, u"completion"_qs}), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(listed->has_value(), 90000);
+        QVERIFY((*listed)->size() > 100);
+        QCOMPARE(spoken->value_or(0), 1);
     }
 
     void speaksIntoTheSink() {

@@ -17,6 +17,10 @@ void call(const F& handler, Args&&... args) {
 
 TextToSpeechPlugin::~TextToSpeechPlugin() = default;
 
+QCoro::Task<std::optional<QList<VoiceRecord>>> TextToSpeechPlugin::keptVoices() {
+    co_return std::nullopt;
+}
+
 void TextToSpeechPlugin::setStartHandler(Handler handler) {
     m_start = std::move(handler);
 }

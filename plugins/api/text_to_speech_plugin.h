@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #ifndef Q_MOC_RUN // moc cannot parse the C++20 library headers QCoro pulls in
 #include <QCoroTask>
@@ -70,6 +71,11 @@ public:
 
     // Every voice the synthesizer offers; empty when there is no synthesizer.
     virtual QCoro::Task<QList<VoiceRecord>> voices() = 0;
+    // The voices as voices() gave them at an earlier start, kept on disk by a backend whose
+    // synthesizer takes seconds to list them, so that a start can show the read voice at once;
+    // nothing when none are kept or the synthesizer (or one of its modules) changed since.
+    // Answers without asking the synthesizer; voices() still asks it. None by default.
+    virtual QCoro::Task<std::optional<QList<VoiceRecord>>> keptVoices();
     // A language tag as voices() reports them ("en-US"); the synthesizer picks
     // its default voice for it.
     virtual QCoro::Task<int> setLanguage(QString langId) = 0;

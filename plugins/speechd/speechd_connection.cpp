@@ -187,9 +187,6 @@ bool SpeechdConnection::cancel() {
 }
 
 std::optional<QList<VoiceRecord>> SpeechdConnection::voices() {
-    if (m_voices) {
-        return m_voices;
-    }
     if (!open()) {
         return std::nullopt;
     }
@@ -199,6 +196,7 @@ std::optional<QList<VoiceRecord>> SpeechdConnection::voices() {
         return std::nullopt;
     }
     QList<VoiceRecord> voices;
+    m_languageOfTag.clear();
     // Ten thousand voices share a hundred or so languages: complete each once.
     QHash<QString, QString> tagOf;
     for (SPDVoice** voice = listed; *voice; ++voice) {
@@ -218,13 +216,12 @@ std::optional<QList<VoiceRecord>> SpeechdConnection::voices() {
     // Sorted by locale, the order the voice pages show: a caller's sort then finds nothing to
     // do and this list stays the one copy in memory.
     std::stable_sort(voices.begin(), voices.end(), VoiceRecord::localeBefore);
-    m_voices = voices;
 #ifdef __GLIBC__
     // The server's megabyte of reply and its parse were freed on this thread, whose own malloc
     // arena glibc would otherwise keep at its peak for the life of the program.
     malloc_trim(0);
 #endif
-    return m_voices;
+    return voices;
 }
 
 bool SpeechdConnection::setLanguage(const QString& tag) {

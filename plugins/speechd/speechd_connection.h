@@ -55,7 +55,12 @@ public:
     std::optional<quint64> say(const QString& ssml);
     bool cancel();
 
+    // Asks the server for its voices (seconds for ten thousand), sorted by locale.
     std::optional<QList<VoiceRecord>> voices();
+    // The server's language for each tag voices() reported, for setLanguage(); a connection that
+    // did not list the voices itself is handed them (from another connection, or a kept list).
+    QHash<QString, QByteArray> languageOfTag() const { return m_languageOfTag; }
+    void setLanguageOfTag(QHash<QString, QByteArray> languages) { m_languageOfTag = std::move(languages); }
     bool setLanguage(const QString& tag);
     bool setVoice(const QString& name);
     bool setRate(int rate);
@@ -80,8 +85,5 @@ private:
     int m_pitch = 0;
     int m_volume = 100;
 
-    // The voice list costs seconds and only changes when synthesizers are
-    // installed: listed once per plug-in.
-    std::optional<QList<VoiceRecord>> m_voices;
     QHash<QString, QByteArray> m_languageOfTag; // tag as reported in voices() -> the server's language
 };

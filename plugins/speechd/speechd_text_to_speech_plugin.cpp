@@ -27,8 +27,11 @@ struct SayOutcome {
 
 struct VoicesOutcome {
     std::optional<QList<VoiceRecord>> voices;
+    QHash<QString, QByteArray> languageOfTag;
     QString error;
 };
+
+using KeptVoices = std::optional<SpeechdVoiceCache::Voices>;
 
 } // namespace
 
@@ -36,21 +39,33 @@ void SpeechdTextToSpeechPlugin::registerWith(runtime::PluginRegistrar& registrar
     registrar.publish(std::make_shared<SpeechdTextToSpeechPlugin>());
 }
 
-SpeechdTextToSpeechPlugin::SpeechdTextToSpeechPlugin(int pieceLength)
+SpeechdTextToSpeechPlugin::SpeechdTextToSpeechPlugin(int pieceLength, SpeechdVoiceCache cache)
     : m_pieceLength(pieceLength)
     , m_connection(std::make_unique<SpeechdConnection>([this](const SpeechdEvent& event) {
         // On libspeechd's thread; this object outlives the connection's registration.
         QMetaObject::invokeMethod(
             this, [this, event] { onEvent(event); }, Qt::QueuedConnection);
     }))
-    , m_worker(std::make_unique<SpeechdWorker>()) {
+    , m_worker(std::make_unique<SpeechdWorker>())
+    // Its events are not wanted: it only lists.
+    , m_listingConnection(std::make_unique<SpeechdConnection>([](const SpeechdEvent&) {}))
+    , m_listingWorker(std::make_unique<SpeechdWorker>())
+    , m_cache(std::move(cache)) {
+    // Read now, off the UI thread: by the time the reader asks, the kept list is there.
+    m_kept = m_listingWorker->post<KeptVoices>([cache = &m_cache] { return cache->read(); }, KeptVoices{});
     m_watchdog.setInterval(kServerCheck);
     connect(&m_watchdog, &QTimer::timeout, this, [this] { checkServer(); });
 }
 
 SpeechdTextToSpeechPlugin::~SpeechdTextToSpeechPlugin() {
+    // Nobody is left to list for them.
+    for (runtime::Completer<QList<VoiceRecord>>& waiting : std::exchange(m_waitingForVoices, {})) {
+        waiting.complete({});
+    }
     m_worker.reset();
+    m_listingWorker.reset();
     m_connection.reset();
+    m_listingConnection.reset();
 }
 
 // Every co_await below takes a named task, never a call with temporaries in
@@ -67,25 +82,106 @@ QCoro::Task<bool> SpeechdTextToSpeechPlugin::cancel() {
     return onWorker<bool>([](SpeechdConnection& connection) { return connection.cancel(); }, false);
 }
 
-QCoro::Task<QList<VoiceRecord>> SpeechdTextToSpeechPlugin::voices() {
+QCoro::Task<std::optional<QList<VoiceRecord>>> SpeechdTextToSpeechPlugin::keptVoices() {
     QPointer<SpeechdTextToSpeechPlugin> self(this);
-    QCoro::Task<VoicesOutcome> listing = onWorker<VoicesOutcome>(
-        [](SpeechdConnection& connection) {
-            VoicesOutcome listed{connection.voices(), {}};
-            if (!listed.voices) {
-                listed.error = connection.lastError();
+    QFuture<KeptVoices> reading = m_kept;
+    const KeptVoices kept = co_await reading;
+    if (!kept || !self) {
+        co_return std::nullopt;
+    }
+    // A language set before the list comes maps onto the server's name for it, as after a listing.
+    onWorker<bool>(
+        [languages = kept->languageOfTag](SpeechdConnection& connection) {
+            if (connection.languageOfTag().isEmpty()) {
+                connection.setLanguageOfTag(languages);
             }
+            return true;
+        },
+        false);
+    co_return kept->voices;
+}
+
+QCoro::Task<QList<VoiceRecord>> SpeechdTextToSpeechPlugin::voices() {
+    if (m_voices) {
+        co_return *m_voices;
+    }
+    if (m_listingNow) {
+        // Asked again while listing (the launch screen started it, the home page asks): one listing.
+        runtime::Completer<QList<VoiceRecord>> listed;
+        m_waitingForVoices.append(listed);
+        co_return co_await listed;
+    }
+    QPointer<SpeechdTextToSpeechPlugin> self(this);
+    m_listingNow = true;
+    QCoro::Task<QList<VoiceRecord>> listing = listVoices();
+    QList<VoiceRecord> voices = co_await listing;
+    if (self) {
+        m_listingNow = false;
+        for (runtime::Completer<QList<VoiceRecord>>& waiting : std::exchange(m_waitingForVoices, {})) {
+            waiting.complete(voices);
+        }
+    }
+    co_return voices;
+}
+
+QCoro::Task<QList<VoiceRecord>> SpeechdTextToSpeechPlugin::listVoices() {
+    QPointer<SpeechdTextToSpeechPlugin> self(this);
+    // The reading's connection opens first: it starts the server when none runs (two clients
+    // starting one at the same moment would fail each other), and a reading asked for meanwhile
+    // waits for that start only, not for the listing after it.
+    QCoro::Task<QString> opening = onWorker<QString>(
+        [](SpeechdConnection& connection) { return connection.open() ? QString() : connection.lastError(); },
+        QStringLiteral("speech plug-in shut down"));
+    const QString openError = co_await opening;
+    if (!self) {
+        co_return QList<VoiceRecord>{};
+    }
+    if (!openError.isEmpty()) {
+        reportUnavailable(openError);
+        co_return QList<VoiceRecord>{};
+    }
+    SpeechdConnection* listing = m_listingConnection.get();
+    QFuture<VoicesOutcome> listingDone = m_listingWorker->post<VoicesOutcome>(
+        [listing] {
+            VoicesOutcome listed{listing->voices(), {}, {}};
+            if (listed.voices) {
+                listed.languageOfTag = listing->languageOfTag();
+            } else {
+                listed.error = listing->lastError();
+            }
+            listing->close(); // listed once per plug-in: the connection is not needed again
             return listed;
         },
         VoicesOutcome{});
-    const VoicesOutcome outcome = co_await listing;
-    if (!outcome.voices) {
-        if (self) {
-            reportUnavailable(outcome.error);
-        }
+    const VoicesOutcome outcome = co_await listingDone;
+    if (!self) {
         co_return QList<VoiceRecord>{};
     }
-    co_return *outcome.voices;
+    if (!outcome.voices) {
+        reportUnavailable(outcome.error);
+        co_return QList<VoiceRecord>{};
+    }
+    onWorker<bool>(
+        [languages = outcome.languageOfTag](SpeechdConnection& connection) {
+            connection.setLanguageOfTag(languages);
+            return true;
+        },
+        false);
+    QFuture<KeptVoices> reading = m_kept;
+    const KeptVoices kept = co_await reading;
+    if (!self) {
+        co_return QList<VoiceRecord>{};
+    }
+    SpeechdVoiceCache::Voices now{*outcome.voices, outcome.languageOfTag};
+    if (kept && kept->voices == now.voices) {
+        now.voices = kept->voices; // the copy the reader has already: ten thousand voices held once
+    }
+    if (!kept || *kept != now) {
+        m_listingWorker->post<bool>([cache = &m_cache, now] { return cache->write(now); }, false);
+        m_kept = QtFuture::makeReadyFuture(KeptVoices(now));
+    }
+    m_voices = now.voices;
+    co_return *m_voices;
 }
 
 QCoro::Task<int> SpeechdTextToSpeechPlugin::setting(std::function<bool(SpeechdConnection&)> apply) {

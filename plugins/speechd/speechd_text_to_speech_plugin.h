@@ -3,8 +3,11 @@
 #include "plugins/api/text_to_speech_plugin.h"
 #include "plugins/speechd/speechd_plugin_export.h"
 #include "plugins/speechd/speechd_ssml.h"
+#include "plugins/speechd/speechd_voice_cache.h"
+#include "runtime/completer.h"
 #include "runtime/plugin_registry.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -13,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class SpeechdConnection;
 class SpeechdWorker;
@@ -32,6 +36,12 @@ struct SpeechdEvent;
 // never sends its PAUSE event and RESUME leaves it silent for good (its debug
 // log shows the module paused and the queue stuck).
 //
+// Listing the voices takes seconds and the server answers one request of a
+// connection at a time, so the list is asked for on a second connection with
+// a worker of its own: a reading asked for meanwhile starts at once instead of
+// waiting behind the listing. The list is kept on disk (SpeechdVoiceCache) and
+// read back when the plug-in is made, for keptVoices().
+//
 // When the server goes away mid-reading (it crashed or was killed) the reading
 // ends with an error event; the next request starts a new server. When there
 // is no server and none can be started, voices() is empty and speak() fails
@@ -43,11 +53,16 @@ public:
 
     // Tests pass shorter pieces, to see a reading cross from one to the next
     // in a second rather than after half a minute of speech.
-    explicit SpeechdTextToSpeechPlugin(int pieceLength = kSpeechdPieceLength);
-    // Waits for a request the worker is in (listing voices can take seconds).
+    // `cache` is where the voice list is kept between starts.
+    explicit SpeechdTextToSpeechPlugin(int pieceLength = kSpeechdPieceLength,
+                                       SpeechdVoiceCache cache = SpeechdVoiceCache::forThisUser());
+    // Waits for the requests the workers are in (listing voices can take seconds).
     ~SpeechdTextToSpeechPlugin() override;
 
+    // Lists the voices once per plug-in (a second caller meanwhile waits for the same listing),
+    // and keeps a list that differs from the kept one.
     QCoro::Task<QList<VoiceRecord>> voices() override;
+    QCoro::Task<std::optional<QList<VoiceRecord>>> keptVoices() override;
     QCoro::Task<int> setLanguage(QString langId) override;
     QCoro::Task<int> setVoice(VoiceRecord voice) override;
     QCoro::Task<int> setVolume(double volume) override;
@@ -77,6 +92,7 @@ private:
     QCoro::Task<bool> cancel();
     QCoro::Task<int> cancelInto(State waiting);
     QCoro::Task<int> setting(std::function<bool(SpeechdConnection&)> apply);
+    QCoro::Task<QList<VoiceRecord>> listVoices();
 
     QCoro::Task<int> send(quint64 run, int piece, int from);
     void feed();
@@ -92,6 +108,15 @@ private:
     int m_pieceLength;
     std::unique_ptr<SpeechdConnection> m_connection; // used on the worker only
     std::unique_ptr<SpeechdWorker> m_worker;
+    // The voices are listed, and kept on disk, on a connection and a worker of their own.
+    std::unique_ptr<SpeechdConnection> m_listingConnection; // used on the listing worker only
+    std::unique_ptr<SpeechdWorker> m_listingWorker;
+    const SpeechdVoiceCache m_cache; // used on the listing worker only
+    // The list kept on disk, read when the plug-in was made; the list of now once listed.
+    QFuture<std::optional<SpeechdVoiceCache::Voices>> m_kept;
+    std::optional<QList<VoiceRecord>> m_voices;
+    bool m_listingNow = false;
+    QList<runtime::Completer<QList<VoiceRecord>>> m_waitingForVoices;
 
     State m_state = State::Idle;
     Reading m_reading;

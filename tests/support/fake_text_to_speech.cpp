@@ -6,7 +6,7 @@ QCoro::Task<QList<VoiceRecord>> FakeTextToSpeech::voices() {
     requests << QStringLiteral("voices");
     if (holdVoices) {
         runtime::Completer<bool> released;
-        m_pendingVoices = released;
+        m_pendingVoices.append(released);
         co_await released;
     }
     // A copy: QCoro's forwarding return_value() would move from a member handed to it as an lvalue,
@@ -14,9 +14,13 @@ QCoro::Task<QList<VoiceRecord>> FakeTextToSpeech::voices() {
     co_return QList<VoiceRecord>(voiceList);
 }
 
+QCoro::Task<std::optional<QList<VoiceRecord>>> FakeTextToSpeech::keptVoices() {
+    co_return std::optional<QList<VoiceRecord>>(keptVoiceList);
+}
+
 void FakeTextToSpeech::releaseVoices() {
-    if (auto pending = std::exchange(m_pendingVoices, std::nullopt)) {
-        pending->complete(true);
+    for (runtime::Completer<bool>& pending : std::exchange(m_pendingVoices, {})) {
+        pending.complete(true);
     }
 }
 

@@ -12,14 +12,16 @@
 // A synthesizer a test controls. It records every request as "name" or
 // "name:argument" ("speak:Hello", "setSpeechRate:0.5", "pause"), answers pause
 // and stop as the test says, hands out a voice list (at once, or only when the
-// test releases it, to catch a page that closes while the list loads) and
-// lets the test fire each of the seven events.
+// test releases it, to catch a page that closes while the list loads), a list
+// kept from an earlier start if the test gives one, and lets the test fire each
+// of the seven events.
 class FakeTextToSpeech : public TextToSpeechPlugin {
 public:
     // A voice list still held is handed out, so no waiting coroutine is left behind.
     ~FakeTextToSpeech() override { releaseVoices(); }
 
     QCoro::Task<QList<VoiceRecord>> voices() override;
+    QCoro::Task<std::optional<QList<VoiceRecord>>> keptVoices() override;
     QCoro::Task<int> setLanguage(QString langId) override;
     QCoro::Task<int> setVoice(VoiceRecord voice) override;
     QCoro::Task<int> setVolume(double volume) override;
@@ -29,11 +31,14 @@ public:
     QCoro::Task<int> pause() override;
     QCoro::Task<int> stop() override;
 
-    // The list voices() gives. With holdVoices set, voices() waits for releaseVoices().
+    // The list voices() gives. With holdVoices set, voices() waits for releaseVoices() (every
+    // question asked until then).
     QList<VoiceRecord> voiceList;
+    // The list keptVoices() gives at once, as a backend that kept an earlier start's list does.
+    std::optional<QList<VoiceRecord>> keptVoiceList;
     bool holdVoices = false;
     void releaseVoices();
-    bool isVoiceListPending() const { return m_pendingVoices.has_value(); }
+    bool isVoiceListPending() const { return !m_pendingVoices.isEmpty(); }
 
     int pauseAnswer = 1;
     int stopAnswer = 1;
@@ -53,5 +58,5 @@ public:
     }
 
 private:
-    std::optional<runtime::Completer<bool>> m_pendingVoices;
+    QList<runtime::Completer<bool>> m_pendingVoices;
 };

@@ -26,6 +26,9 @@ Row rowFor(ControlName name) {
                 "Mettre la lecture en pause",
                 "Metti in pausa la lettura",
                 "読み上げを一時停止"};
+    case ControlName::GettingReady:
+        return {"Getting ready to read",     "Vorlesen wird vorbereitet",  "Preparando la lectura",
+                "Préparation de la lecture", "Preparazione della lettura", "読み上げの準備中"};
     case ControlName::Copy:
         return {"Copy", "Kopieren", "Copiar", "Copier", "Copia", "コピー"};
     case ControlName::Clear:

@@ -13,6 +13,7 @@ enum class ControlName {
     ScannedText,
     ReadAloud,
     PauseReading,
+    GettingReady,
     Copy,
     Clear,
     Exporting,

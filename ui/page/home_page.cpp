@@ -168,6 +168,7 @@ HomePage::HomePage(QWidget* parent)
         }
         build();
     });
+    connect(m_reader, &SpeechReader::askedChanged, this, [this] { buildReadButton(); });
     // The word being read, highlighted where it stands now: the user may type and the pen append meanwhile.
     connect(m_reader, &SpeechReader::readingRequested, this,
             [this](const QString& text) { m_spokenMap.reset(text.size()); });
@@ -196,6 +197,10 @@ SpeechSpeedDialog* HomePage::speedDialog() const {
 
 bool HomePage::isReading() const {
     return m_reader->isReading();
+}
+
+bool HomePage::isReadingOrAsked() const {
+    return m_reader->isReading() || m_reader->isAsked();
 }
 
 HomePage::~HomePage() {
@@ -321,6 +326,8 @@ void HomePage::buildTextArea() {
 
 void HomePage::buildReadButton() {
     const bool reading = isReading();
+    // Asked for and not started yet (the synthesizer may be starting up): the still picture, greyed.
+    const bool gettingReady = !reading && m_reader->isAsked();
     if (reading) {
         if (m_readMovie->state() != QMovie::Running) {
             // The animation has no density variants of its own: pick the sharper file on dense screens.
@@ -330,12 +337,18 @@ void HomePage::buildReadButton() {
             m_readMovie->setScaledSize(QSize(24, 24) * (dense ? 2 : 1));
             m_readMovie->start();
         }
-    } else if (m_readMovie->state() != QMovie::NotRunning) {
+    } else if (m_readMovie->state() != QMovie::NotRunning || gettingReady != m_readShowsReady) {
         m_readMovie->stop();
-        m_read->setIcon(QIcon(QStringLiteral(":/assets/images/ic_box_played0_0.png")));
+        const QIcon still(QStringLiteral(":/assets/images/ic_box_played0_0.png"));
+        m_read->setIcon(gettingReady
+                            ? QIcon(still.pixmap(m_read->iconSize(), devicePixelRatioF(), QIcon::Disabled))
+                            : still);
     }
-    m_read->setAccessibleName(
-        controlName(reading ? ControlName::PauseReading : ControlName::ReadAloud, locale()));
+    m_readShowsReady = gettingReady;
+    m_read->setAccessibleName(controlName(reading        ? ControlName::PauseReading
+                                          : gettingReady ? ControlName::GettingReady
+                                                         : ControlName::ReadAloud,
+                                          locale()));
     m_read->setToolTip(m_read->accessibleName());
 }
 
@@ -344,7 +357,8 @@ void HomePage::_handleTextChanged(const QString& text) {
                    LoggerUtils::boolText(ttsState() == TtsState::paused) + QStringLiteral(", ") +
                    LoggerUtils::boolText(ttsState() == TtsState::stopped));
     if (text.isEmpty()) {
-        if (ttsState() != TtsState::stopped) {
+        // A reading asked for and not started yet would read the cleared text: it goes too.
+        if (ttsState() != TtsState::stopped || m_reader->isAsked()) {
             _stopAudio();
         }
     } else if (ttsState() == TtsState::paused) {
@@ -427,7 +441,7 @@ void HomePage::_openSettingsPage() {
     if (!isOnTop()) {
         return;
     }
-    if (isReading()) {
+    if (isReadingOrAsked()) {
         _stopAudio();
     }
     // Its result is not looked at: the settings page returns none.
@@ -438,7 +452,7 @@ QCoro::Task<void> HomePage::_openScanLanguagePage() {
     if (!isOnTop()) {
         co_return;
     }
-    if (isReading()) {
+    if (isReadingOrAsked()) {
         _stopAudio();
     }
     LoggerUtils::d(QStringLiteral("open scan language"));
@@ -452,6 +466,7 @@ QCoro::Task<void> HomePage::_openScanLanguagePage() {
     if (!chosen) {
         co_return;
     }
+    m_scanPicked = true;
     setState([&] {
         _scanLanguageName = chosen->langName;
         _scanLanguageId = chosen->langId;
@@ -465,7 +480,7 @@ QCoro::Task<void> HomePage::_openSynthesisLanguagePage() {
     if (!isOnTop()) {
         co_return;
     }
-    if (isReading()) {
+    if (isReadingOrAsked()) {
         _stopAudio();
     }
     if (_synthesisLanguageName == QLatin1String(HomeLanguageSetup::kNoVoices)) {
@@ -474,19 +489,32 @@ QCoro::Task<void> HomePage::_openSynthesisLanguagePage() {
     }
     LoggerUtils::d(QStringLiteral("open synthesis language: ") + VoiceChoice::listExcerpt(_voices));
     const QPointer<HomePage> self(this);
-    // Ten thousand voices are half a megabyte of JSON: written on a worker, not in the tap's frame.
-    m_openingList = true;
-    QFuture<QString> encoding = QtConcurrent::run(&LandPage::encodeVoices, _voices);
-    const QString voicesJson = co_await encoding;
-    if (!self) {
-        co_return;
-    }
-    m_openingList = false;
     Navigator* navigator = Navigator::of(this);
-    if (!navigator) {
-        co_return;
+    LandPage* list = nullptr;
+    if (_synthesisLanguageName.isEmpty()) {
+        if (!navigator) {
+            co_return;
+        }
+        // The synthesizer is still listing its voices: the list says it is loading and fills in
+        // when they come (applyVoices).
+        list = LandPage::awaitingVoices();
+        m_waitingVoiceList = list;
+    } else {
+        // Ten thousand voices are half a megabyte of JSON: written on a worker, not in the tap's frame.
+        m_openingList = true;
+        QFuture<QString> encoding = QtConcurrent::run(&LandPage::encodeVoices, _voices);
+        const QString voicesJson = co_await encoding;
+        if (!self) {
+            co_return;
+        }
+        m_openingList = false;
+        navigator = Navigator::of(this);
+        if (!navigator) {
+            co_return;
+        }
+        list = new LandPage(_synthesisLanguageName, voicesJson);
     }
-    const QVariant result = co_await navigator->push(new LandPage(_synthesisLanguageName, voicesJson));
+    const QVariant result = co_await navigator->push(list);
     if (!self) {
         co_return;
     }
@@ -510,28 +538,53 @@ void HomePage::_initTTS() {
 QCoro::Task<void> HomePage::_initLanguage() {
     const QPointer<HomePage> self(this);
     // The scan language as soon as it is read: a pen connecting while the
-    // voices load is told it, not the default.
+    // voices load is told it, not the default. A language the user picked
+    // in the meantime stays.
     const auto scanKnown = [self](const HomeLanguages& scan) {
-        if (self) {
+        if (self && !self->m_scanPicked) {
             self->setState([&] {
                 self->_scanLanguageId = scan.scanId;
                 self->_scanLanguageName = scan.scanName;
             });
         }
     };
-    HomeLanguages languages = co_await HomeLanguageSetup::run(m_reader->engine(), scanKnown);
-    if (!self) {
+    // The read voice from the voices the synthesizer kept from an earlier start: shown at once.
+    const auto voicesKnown = [self](const HomeLanguages& known) {
+        if (self) {
+            HomeLanguages languages = known;
+            self->applyVoices(languages);
+        }
+    };
+    HomeLanguages languages = co_await HomeLanguageSetup::run(m_reader->engine(), scanKnown, voicesKnown);
+    if (!self || !languages.voicesChanged) {
         co_return;
     }
+    // Only the read voice: the scan language was set as soon as it was read, and may have been
+    // picked anew since; writing it again would undo that and tell the pen the old one.
+    applyVoices(languages);
+}
+
+void HomePage::applyVoices(HomeLanguages& languages) {
     setState([&] {
-        _scanLanguageId = languages.scanId;
-        _scanLanguageName = languages.scanName;
         _synthesisLanguageId = languages.voiceId;
         _synthesisLanguageName = languages.voiceName;
         _voices = std::move(languages.voices);
     });
     m_reader->setLanguage(_synthesisLanguageId);
     _setTTSVoice();
+    if (m_waitingVoiceList) {
+        fillWaitingVoiceList();
+    }
+}
+
+QCoro::Task<void> HomePage::fillWaitingVoiceList() {
+    const QPointer<HomePage> self(this);
+    const QPointer<LandPage> list = std::exchange(m_waitingVoiceList, nullptr);
+    QFuture<QString> encoding = QtConcurrent::run(&LandPage::encodeVoices, _voices);
+    const QString voicesJson = co_await encoding;
+    if (self && list) {
+        list->setVoices(_synthesisLanguageName, voicesJson);
+    }
 }
 
 void HomePage::_setTTSVoice() {

@@ -15,6 +15,8 @@ class BLEResultProvider;
 class BLEStateProvider;
 class HomeBottomNavWidget;
 class HomeLanguageRow;
+class LandPage;
+struct HomeLanguages;
 class QLabel;
 class QMovie;
 class QPushButton;
@@ -116,12 +118,18 @@ private:
     // Reading aloud: the work is SpeechReader's; these are the page's side of it.
     void _initTTS();
     QCoro::Task<void> _initLanguage();
+    // The read voice and the voices as worked out from the synthesizer's list: shown, handed to
+    // the synthesizer and to a read-voice list that waits for them.
+    void applyVoices(HomeLanguages& languages);
+    QCoro::Task<void> fillWaitingVoiceList();
     void _setTTSVoice();
     void _clickPlayAudio();
     void _showSliderDialog();
     void _setTTSSpeed(double value);
     void _stopAudio();
     bool isReading() const;
+    // A reading under way or asked for: what stops the one stops the other.
+    bool isReadingOrAsked() const;
     void didChangeAppLifecycleState(Qt::ApplicationState state);
     void dispose();
 
@@ -152,5 +160,11 @@ private:
     bool m_linkCreated = false;
     // A voice list is being prepared for the language list page.
     bool m_openingList = false;
+    // The user picked a scan language: the stored one read at start no longer applies.
+    bool m_scanPicked = false;
+    // The read button shows the greyed picture of a reading getting ready.
+    bool m_readShowsReady = false;
+    // The read-voice list opened before the synthesizer listed its voices, waiting for them.
+    QPointer<LandPage> m_waitingVoiceList;
     int m_preloaded = 0;
 };

@@ -32,6 +32,7 @@ LandPage::LandPage(QString selectedName, QString voicesJson, QWidget* parent, QS
     , m_selectedName(std::move(selectedName))
     , m_voicesJson(std::move(voicesJson))
     , m_asset(std::move(asset))
+    , m_voiceMode(!m_voicesJson.isEmpty())
     , m_cancel(std::make_shared<std::atomic<bool>>(false))
     , m_bar(new PageTopBar(this))
     , m_filter(new QLineEdit(this))
@@ -85,6 +86,24 @@ LandPage::LandPage(QString selectedName, QString voicesJson, QWidget* parent, QS
 
 LandPage::~LandPage() {
     m_cancel->store(true);
+    m_voicesArrived.complete(false); // a load still waiting for the voices ends with the page
+}
+
+LandPage* LandPage::awaitingVoices(QWidget* parent, QString asset) {
+    // Any non-empty text puts the page in read-voice mode; the text itself is replaced by setVoices().
+    auto* page = new LandPage(QString(), QStringLiteral("[]"), parent, std::move(asset));
+    page->m_voicesJson.clear();
+    return page;
+}
+
+void LandPage::setVoices(QString selectedName, QString voicesJson) {
+    if (!isAwaitingVoices() || voicesJson.isEmpty()) {
+        return;
+    }
+    m_selectedName = std::move(selectedName);
+    m_voicesJson = std::move(voicesJson);
+    m_model->setMarkedText(m_selectedName);
+    m_voicesArrived.complete(true);
 }
 
 QString LandPage::encodeVoices(const QList<VoiceRecord>& voices) {
@@ -122,11 +141,18 @@ QCoro::Task<void> LandPage::_loadAsset() {
     if (!self || isPopped()) {
         co_return;
     }
+    if (isAwaitingVoices()) {
+        // Still "Loading…": the synthesizer has not listed its voices yet.
+        const bool arrived = co_await m_voicesArrived;
+        if (!arrived || !self || isPopped()) {
+            co_return;
+        }
+    }
     LoggerUtils::d(QStringLiteral("load language:") + QString::number(entries.size()) + QStringLiteral(", ") +
                    QString::number(m_voicesJson.size()));
     QList<LanguageRows::Row> rows;
     if (!entries.isEmpty()) {
-        if (m_voicesJson.isEmpty()) {
+        if (!m_voiceMode) {
             rows = LanguageRows::forScan(entries, code);
         } else {
             // Ten thousand voices take longer than a frame to match, fold and sort: a worker does it.

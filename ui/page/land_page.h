@@ -12,6 +12,10 @@
 #include <QList>
 #include <QString>
 
+#ifndef Q_MOC_RUN
+#include "runtime/completer.h"
+#endif
+
 #include <atomic>
 #include <memory>
 
@@ -34,20 +38,32 @@ class SelectionListModel;
 // the rows in sight, and a search field above it narrows the rows as the user
 // types (keys typed into the list go to the field; the arrows move in the
 // list from the field, Enter picks).
+//
+// The read-voice list can be opened before the synthesizer has listed its
+// voices (a cold start takes seconds): awaitingVoices() makes it, it shows
+// "Loading…" until setVoices() hands them over, then builds its rows.
 class APP_EXPORT LandPage : public Page {
     Q_OBJECT
 public:
     // `asset` is the language list, for tests.
     LandPage(QString selectedName, QString voicesJson, QWidget* parent = nullptr,
              QString asset = UIUtils::languageAsset());
+    // A read-voice list whose voices are still being listed; setVoices() fills it in.
+    static LandPage* awaitingVoices(QWidget* parent = nullptr, QString asset = UIUtils::languageAsset());
     ~LandPage() override;
+
+    // The voices for a list made by awaitingVoices(), and the read voice to mark among them.
+    // Later calls, and calls on any other list, do nothing.
+    void setVoices(QString selectedName, QString voicesJson);
 
     // The voices as the page expects them: a JSON array of {"locale", "name"}.
     static QString encodeVoices(const QList<VoiceRecord>& voices);
 
     QString selectedName() const { return m_selectedName; }
     QString voicesJson() const { return m_voicesJson; }
-    bool isVoiceMode() const { return !m_voicesJson.isEmpty(); }
+    bool isVoiceMode() const { return m_voiceMode; }
+    // A read-voice list still waiting for setVoices().
+    bool isAwaitingVoices() const { return m_voiceMode && m_voicesJson.isEmpty(); }
     // The rows in their sorted order, as built by _loadAsset; empty until it finished.
     const QList<LanguageRows::Row>& languageList() const { return m_languageList; }
     // The interface language the rows were built in; "" until then.
@@ -82,9 +98,12 @@ private:
     void pickVisible(int visibleRow);
     QString interfaceCode() const;
 
-    const QString m_selectedName;
-    const QString m_voicesJson;
+    QString m_selectedName;
+    QString m_voicesJson;
     const QString m_asset;
+    const bool m_voiceMode;
+    // Completed by setVoices() (or by the page going) for a list made by awaitingVoices().
+    runtime::Completer<bool> m_voicesArrived;
     QList<LanguageRows::Row> m_languageList;
     QString m_localeCode;
     bool m_loading = false;

@@ -1,5 +1,7 @@
 #include "ui/page/my_home_page.h"
 
+#include "plugins/api/text_to_speech_plugin.h"
+#include "ui/base/app_runtime.h"
 #include "ui/base/clock.h"
 #include "ui/languages/ui_utils.h"
 #include "ui/log/logger_utils.h"
@@ -105,6 +107,20 @@ void MyHomePage::paintEvent(QPaintEvent*) {
     if (!m_image.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(imageRect(), m_image);
+        if (!m_speechStarted) {
+            m_speechStarted = true;
+            // Once this frame is out, not before: starting the synthesizer costs a core for a while.
+            QTimer::singleShot(0, this, &MyHomePage::startSpeech);
+        }
+    }
+}
+
+void MyHomePage::startSpeech() {
+    // The synthesizer takes seconds to start and list its voices on a cold start: that happens
+    // while the picture shows, and the home page finds the list (or the listing under way, which
+    // it joins) and a server that reads at once. The result is the home page's; not awaited.
+    if (const std::shared_ptr<TextToSpeechPlugin> tts = AppRuntime::plugin<TextToSpeechPlugin>()) {
+        tts->voices();
     }
 }
 

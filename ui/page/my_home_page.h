@@ -10,9 +10,9 @@
 #include <QPixmap>
 
 // The launch screen: the launch picture over the whole window for three
-// seconds while the stored interface language is applied and a missing default
-// scan-language choice is filled in; then the home page replaces it, so there
-// is no way back to it.
+// seconds while the stored interface language is applied, a missing default
+// scan-language choice is filled in and the synthesizer starts listing its
+// voices; then the home page replaces it, so there is no way back to it.
 class APP_EXPORT MyHomePage : public Page {
     Q_OBJECT
     // False while the page shows only its colour, the picture still being decoded: what watches for the
@@ -45,7 +45,9 @@ private:
     QCoro::Task<void> _initLanguage();
     QCoro::Task<void> _checkSelectLanguage();
     void _openHomePage();
+    void startSpeech();
 
     QPixmap m_image;
     QColor m_background;
+    bool m_speechStarted = false;
 };

@@ -6,6 +6,7 @@
 #include "ui/settings/shared_pre_utils.h"
 #include "ui/speech/voice_choice.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -24,33 +25,16 @@ std::optional<LanguageSelection> storedSelection(const QString& json, const QStr
     return selection;
 }
 
-} // namespace
-
-QCoro::Task<HomeLanguages> HomeLanguageSetup::run(std::shared_ptr<TextToSpeechPlugin> tts,
-                                                  std::function<void(const HomeLanguages&)> scanKnown,
-                                                  QString asset) {
-    HomeLanguages result;
-
-    if (const auto scan =
-            storedSelection(co_await SharedPreUtils::getScanLanguage(), QStringLiteral("scan language"))) {
-        result.scanId = scan->langId;
-        result.scanName = scan->langName;
-    }
-    LoggerUtils::d(QStringLiteral("init scan language: ") + result.scanName + QStringLiteral(", ") +
-                   result.scanId);
-    if (scanKnown) {
-        scanKnown(result);
-    }
-
-    QList<VoiceRecord> voices;
-    if (tts) {
-        voices = co_await tts->voices();
-    }
-    LoggerUtils::d(QStringLiteral("get support synthesis languages: ") + VoiceChoice::listExcerpt(voices));
-
+// The read voice among `voices` (sorted here): the stored one when a voice speaks it, otherwise
+// the first voice in locale order, stored when the language list knows its locale; "N/A"
+// without voices. The stored read voice is read each time: the user may have picked one since.
+QCoro::Task<void> resolveVoice(HomeLanguages& result, QList<VoiceRecord> voices, const QString& asset) {
+    const HomeLanguages defaults;
+    result.voiceId = defaults.voiceId;
+    result.voiceName = defaults.voiceName;
     if (voices.isEmpty()) {
         result.voiceId = QStringLiteral("en-US");
-        result.voiceName = QString::fromLatin1(kNoVoices);
+        result.voiceName = QString::fromLatin1(HomeLanguageSetup::kNoVoices);
     } else {
         VoiceChoice::sortByLocale(voices);
         if (const auto voice = storedSelection(co_await SharedPreUtils::getSynthesisLanguage(),
@@ -83,5 +67,51 @@ QCoro::Task<HomeLanguages> HomeLanguageSetup::run(std::shared_ptr<TextToSpeechPl
     LoggerUtils::d(QStringLiteral("init synthesis language: ") + result.voiceId + QStringLiteral(", ") +
                    result.voiceName);
     result.voices = std::move(voices);
+}
+
+} // namespace
+
+QCoro::Task<HomeLanguages> HomeLanguageSetup::run(std::shared_ptr<TextToSpeechPlugin> tts, Known scanKnown,
+                                                  Known voicesKnown, QString asset) {
+    HomeLanguages result;
+
+    if (const auto scan =
+            storedSelection(co_await SharedPreUtils::getScanLanguage(), QStringLiteral("scan language"))) {
+        result.scanId = scan->langId;
+        result.scanName = scan->langName;
+    }
+    LoggerUtils::d(QStringLiteral("init scan language: ") + result.scanName + QStringLiteral(", ") +
+                   result.scanId);
+    if (scanKnown) {
+        scanKnown(result);
+    }
+
+    // What the synthesizer listed at an earlier start, worked out and handed out before it lists
+    // its voices again: a list that has not changed is then known seconds earlier.
+    std::optional<QList<VoiceRecord>> kept;
+    if (tts) {
+        kept = co_await tts->keptVoices();
+    }
+    if (kept && !kept->isEmpty()) {
+        LoggerUtils::d(QStringLiteral("get cached synthesis languages: ") + VoiceChoice::listExcerpt(*kept));
+        co_await resolveVoice(result, *kept, asset);
+        if (voicesKnown) {
+            voicesKnown(result);
+        }
+    } else {
+        kept.reset();
+    }
+
+    QList<VoiceRecord> voices;
+    if (tts) {
+        voices = co_await tts->voices();
+    }
+    LoggerUtils::d(QStringLiteral("get support synthesis languages: ") + VoiceChoice::listExcerpt(voices));
+    if (kept && voices == *kept) {
+        LoggerUtils::d(QStringLiteral("synthesis languages same as cached"));
+        result.voicesChanged = false;
+        co_return result;
+    }
+    co_await resolveVoice(result, std::move(voices), asset);
     co_return result;
 }

@@ -34,7 +34,16 @@ bool SpeechReader::isReading() const {
 
 void SpeechReader::setReadingState(TtsState state) {
     m_state = state;
+    // Every event of the synthesizer answers the reading asked for, whichever it is.
+    m_asked = false;
     Q_EMIT stateChanged(state);
+}
+
+void SpeechReader::setAsked(bool asked) {
+    if (m_asked != asked) {
+        m_asked = asked;
+        Q_EMIT askedChanged(asked);
+    }
 }
 
 QCoro::Task<void> SpeechReader::initTTS() {
@@ -113,22 +122,29 @@ QCoro::Task<void> SpeechReader::playAudio() {
         co_return;
     }
     const QPointer<SpeechReader> self(this);
+    const quint64 ask = ++m_ask;
+    setAsked(true);
+    // Stopped (or asked again) while the settings went out: this reading is no longer wanted.
+    const auto dropped = [&] { return !self || ask != m_ask; };
     co_await tts->setVolume(1.0);
-    if (!self) {
+    if (dropped()) {
         co_return;
     }
     co_await tts->setSpeechRate(m_playSpeed);
-    if (!self) {
+    if (dropped()) {
         co_return;
     }
     co_await tts->setPitch(1.0);
-    if (!self) {
+    if (dropped()) {
         co_return;
     }
     LoggerUtils::d(QStringLiteral("play tts: ") + LoggerUtils::excerpt(text) + QStringLiteral(", speed:") +
                    LoggerUtils::doubleText(m_playSpeed));
     Q_EMIT readingRequested(text);
-    co_await tts->speak(text);
+    const int taken = co_await tts->speak(text);
+    if (taken != 1 && !dropped()) {
+        setAsked(false); // refused: no event will follow
+    }
 }
 
 QCoro::Task<void> SpeechReader::pauseAudio() {
@@ -146,6 +162,8 @@ QCoro::Task<void> SpeechReader::pauseAudio() {
 
 QCoro::Task<void> SpeechReader::stopAudio() {
     LoggerUtils::d(QStringLiteral("stop tts"));
+    ++m_ask;
+    setAsked(false);
     const std::shared_ptr<TextToSpeechPlugin> tts = m_tts;
     const QPointer<SpeechReader> self(this);
     // Without a synthesizer nothing can be reading: that is stopped.
@@ -176,7 +194,7 @@ void SpeechReader::setTTSSpeed(double position) {
     LoggerUtils::d(QStringLiteral("tts isPaused:") + LoggerUtils::boolText(m_state == TtsState::paused) +
                    QStringLiteral(", isPlaying:") + LoggerUtils::boolText(m_state == TtsState::playing) +
                    QStringLiteral(", isContinued:") + LoggerUtils::boolText(m_state == TtsState::continued));
-    if (m_state != TtsState::stopped) {
+    if (m_state != TtsState::stopped || m_asked) {
         // The utterance in progress is abandoned, not carried on at the new rate.
         stopAudio();
     }

@@ -36,6 +36,9 @@ public:
     TtsState state() const { return m_state; }
     // Playing or continued.
     bool isReading() const;
+    // A reading was asked for and the synthesizer has not started it yet (nor refused it): the
+    // state is still what it was. What stops a reading (stopAudio) also drops one asked for.
+    bool isAsked() const { return m_asked; }
     // The rate handed to the synthesizer before each reading.
     double playSpeed() const { return m_playSpeed; }
     // Null until initTTS() ran, or when no speech plug-in is registered.
@@ -48,6 +51,7 @@ public:
     void clickPlayAudio(const QString& synthesisLanguageName, bool textChanged);
     QCoro::Task<void> playAudio();
     QCoro::Task<void> pauseAudio();
+    // Stops a reading under way or asked for.
     QCoro::Task<void> stopAudio();
     // Not awaited: the synthesizer picks its default voice for the language.
     void setLanguage(const QString& langId);
@@ -59,6 +63,8 @@ public:
 
 Q_SIGNALS:
     void stateChanged(TtsState state);
+    // isAsked() changed: the read button shows that the reading is getting ready.
+    void askedChanged(bool asked);
     void playSpeedChanged(double rate);
     // A reading of `text` was asked for: offsets of the progress that follows count in it.
     void readingRequested(const QString& text);
@@ -67,6 +73,7 @@ Q_SIGNALS:
 
 private:
     void setReadingState(TtsState state);
+    void setAsked(bool asked);
     void installHandlers();
 
     std::shared_ptr<TextToSpeechPlugin> m_tts;
@@ -74,4 +81,8 @@ private:
     TtsState m_state = TtsState::stopped;
     double m_playSpeed = 0.5;
     bool m_handlersInstalled = false;
+    bool m_asked = false;
+    // Counts the readings asked for; a stop counts too, so a playAudio still setting up finds
+    // its number gone and hands nothing to the synthesizer.
+    quint64 m_ask = 0;
 };
