@@ -265,6 +265,22 @@ private Q_SLOTS:
         QCOMPARE(next.text(), base + QStringLiteral(" one two"));
     }
 
+    void aNewSnapshotOutnumbersAJournalWhoseSnapshotWasLost() {
+        // Were the new snapshot to take the orphaned journal's number, a compaction cut short between its two
+        // files would leave that journal counting on top of a text its edits were never made on.
+        TestEngine engine;
+        QDir(journalFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(journalFolder()));
+        QVERIFY(writeFile(JournalWriter::journalPath(journalFolder()), journalOf(3, {{0, 0, "orphaned"}})));
+        TextController controller;
+        TextJournal journal(&controller);
+        journal.start(journalFolder());
+        QVERIFY(journal.flush());
+        const auto restored =
+            JournalFormat::restore(readFile(JournalWriter::snapshotPath(journalFolder())), {});
+        QVERIFY2(restored.generation > 3, qPrintable(QString::number(restored.generation)));
+    }
+
     void aJournalDeletedWhileRunningIsWrittenAgain() {
         TestEngine engine;
         QDir(journalFolder()).removeRecursively();

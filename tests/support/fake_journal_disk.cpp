@@ -168,6 +168,12 @@ bool FakeJournalDisk::crashed() const {
 
 void FakeJournalDisk::restart() {
     std::lock_guard lock(m_mutex);
+    if (!m_crashed) {
+        // The program quit and the system went on: it wrote back what the program left unsynced.
+        for (auto& [path, file] : m_files) {
+            file.synced = file.written;
+        }
+    }
     m_crashed = false;
     m_crashCountdown = 0;
     m_openId = 0;

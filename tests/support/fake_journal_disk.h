@@ -38,7 +38,8 @@ public:
     void crashAt(int count);
     void crashNow();
     bool crashed() const;
-    // The machine starts again: the disk holds what survived the crash and works.
+    // The program starts again: after a crash the disk holds what survived it, after a quit
+    // everything the program wrote (the system has written it back), and it works.
     void restart();
     // While full, replacements fail and an append writes part of its bytes.
     void setFull(bool full);

@@ -11,6 +11,8 @@
 #include <QFileSystemWatcher>
 #include <QLockFile>
 
+#include <algorithm>
+
 namespace {
 
 // A damaged file is kept for a person to look at, never read again. A copy: the
@@ -79,7 +81,9 @@ qsizetype TextJournal::start(const QString& folder) {
     if (restored.journalDamaged) {
         keepAside(*m_disk, journalPath, journalBytes);
     }
-    m_generation = restored.generation;
+    // The next snapshot's generation lies beyond every one on disk: a journal whose snapshot was lost or
+    // damaged must never come to count on top of a later snapshot that took its number.
+    m_generation = std::max(restored.generation, JournalFormat::journalGeneration(journalBytes).value_or(0));
     JournalWriter::Events events;
     events.failed = [this, folder](const QString&) {
         QMetaObject::invokeMethod(
@@ -88,7 +92,7 @@ qsizetype TextJournal::start(const QString& folder) {
     events.snapshotNeeded = [this] {
         QMetaObject::invokeMethod(this, &TextJournal::mend, Qt::QueuedConnection);
     };
-    m_writer = std::make_unique<JournalWriter>(*m_disk, folder, m_generation, std::move(events));
+    m_writer = std::make_unique<JournalWriter>(*m_disk, folder, restored.generation, std::move(events));
     // A journal of another generation (a compaction cut short) is void: were it kept, every edit from
     // now on would be appended to it and be void as well.
     if (restored.snapshotDamaged || restored.journalDamaged || restored.journalVoid || restored.records > 0) {
