@@ -64,6 +64,24 @@ QByteArray utf8(const char* text) {
     return text ? QByteArray(text) : QByteArray();
 }
 
+// The connection's client id, or -1. Asked for here rather than through
+// spd_get_client_id, which reads a reply that is not there when the server
+// goes away in the middle of the question (a server that ends as its last
+// client is killed) and crashes the program.
+int askClientId(SPDConnection* connection) {
+    char* reply = nullptr;
+    const int failed = spd_execute_command_with_reply(connection, "HISTORY GET CLIENT_ID", &reply);
+    const QByteArray text = utf8(reply);
+    std::free(reply);
+    // "245-<id>" on the first line, then "245 OK CLIENT ID SENT".
+    if (failed != 0 || !text.startsWith("245-")) {
+        return -1;
+    }
+    bool ok = false;
+    const int id = text.mid(4, text.indexOf('\r') - 4).toInt(&ok);
+    return ok && id >= 0 ? id : -1;
+}
+
 } // namespace
 
 SpeechdConnection::SpeechdConnection(EventSink sink)
@@ -88,7 +106,7 @@ bool SpeechdConnection::open() {
         return false;
     }
     std::free(error);
-    const int clientId = spd_get_client_id(m_connection);
+    const int clientId = askClientId(m_connection);
     if (clientId < 0) {
         m_lastError = QStringLiteral("no client id from speech-dispatcher");
         spd_close(m_connection);
