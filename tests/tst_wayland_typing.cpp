@@ -35,6 +35,7 @@ public:
     ~SwayWorld() {
         // QUILLHUB_SWAY_LOG=<file>: sway's debug log is kept there, to see what became of the keys.
         const QString keep = qEnvironmentVariable("QUILLHUB_SWAY_LOG");
+        m_usersKeyboard.reset();
         for (QProcess* process : {&m_target, &m_sway}) {
             if (process->state() != QProcess::NotRunning) {
                 process->terminate();
@@ -100,6 +101,13 @@ public:
             !QTest::qWaitFor([&] { return QFile::exists(m_socket); }, 20000)) {
             return false;
         }
+        // The user's own keyboard, there for the whole session as on a real desktop: without any
+        // keyboard the seat would lose its keyboard whenever the backend's virtual keyboard goes,
+        // and the window its keyboard focus.
+        m_usersKeyboard = std::make_unique<WlrootsTextTyping>(socket());
+        if (!QCoro::waitFor(m_usersKeyboard->prepare()).ready()) {
+            return false;
+        }
         m_report = m_folder.filePath(QStringLiteral("target.txt"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
@@ -125,6 +133,7 @@ private:
     QString m_report;
     QProcess m_sway;
     QProcess m_target;
+    std::unique_ptr<WlrootsTextTyping> m_usersKeyboard;
 };
 
 } // namespace

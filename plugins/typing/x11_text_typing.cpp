@@ -149,7 +149,8 @@ void writeRows(Display* display, const KeyMap& map, const std::set<KeyCode>& cod
         const int low = *run;
         const int count = int(std::distance(run, end));
         std::vector<KeySym> rows(map.syms.begin() + std::ptrdiff_t((low - map.minCode) * map.perCode),
-                                 map.syms.begin() + std::ptrdiff_t((low + count - map.minCode) * map.perCode));
+                                 map.syms.begin() +
+                                     std::ptrdiff_t((low + count - map.minCode) * map.perCode));
         for (const auto& [code, sym] : mapped) {
             if (code < low || code >= low + count) {
                 continue;

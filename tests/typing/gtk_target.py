@@ -3,8 +3,8 @@
 
 Usage: gtk_target.py <report file>
 
-Prints its X window id on standard output once the window is mapped ("wayland" on Wayland, where
-the compositor gives a new window the focus), then writes the text view's
+Prints its X window id on standard output once the window is mapped (on Wayland, where the
+compositor gives a new window the focus, "wayland" once the text view has the keyboard focus), then writes the text view's
 whole text (UTF-8) to <report file> after every change, through a temporary file and a rename, so
 a reader never sees half a write. Ends on SIGTERM or when standard input closes.
 """
@@ -38,12 +38,23 @@ def main():
     buffer.connect("changed", write)
     write()
 
+    announced = []
+
     def mapped(*_):
         view.grab_focus()
         gdk_window = window.get_window()
-        print(gdk_window.get_xid() if hasattr(gdk_window, "get_xid") else "wayland", flush=True)
+        if hasattr(gdk_window, "get_xid"):
+            print(gdk_window.get_xid(), flush=True)  # the test gives it the focus
+
+    def focused(*_):
+        # On Wayland the compositor gives the new window the keyboard: ready once it has.
+        if not announced and not hasattr(window.get_window(), "get_xid"):
+            announced.append(True)
+            print("wayland", flush=True)
+        return False
 
     window.connect("map-event", mapped)
+    view.connect("focus-in-event", focused)
     window.connect("destroy", Gtk.main_quit)
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, Gtk.main_quit)
     GLib.io_add_watch(sys.stdin, GLib.IO_HUP | GLib.IO_ERR, lambda *_: Gtk.main_quit())
