@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 #include <time.h>
@@ -67,6 +68,11 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     unsigned long window() const { return m_window; }
+    // Empties the text view and waits until it says so.
+    bool clear() {
+        ::kill(pid_t(m_process.processId()), SIGUSR1);
+        return QTest::qWaitFor([&] { return text().isEmpty(); }, 10000);
+    }
 
 private:
     QTemporaryDir m_folder;
@@ -129,7 +135,8 @@ int main(int argc, char** argv) {
         for (int run = 0; run < runs; ++run) {
             X11TextTyping typing(QByteArray::fromStdString(g_display));
             QCoro::waitFor(typing.prepare());
-            expected += c.line;
+            target.clear();
+            expected = c.line;
             QElapsedTimer clock;
             clock.start();
             std::atomic<bool> done{false};
@@ -164,7 +171,8 @@ int main(int argc, char** argv) {
     std::vector<double> busy;
     for (int run = 0; run < runs; ++run) {
         const QString line = lineOf(QStringLiteral("日本語のテキスト、Grüße, the quick brown fox. "), 2000);
-        expected += line;
+        target.clear();
+        expected = line;
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0;

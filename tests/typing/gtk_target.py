@@ -3,7 +3,7 @@
 
 Usage: gtk_target.py <report file>
 
-Prints its X window id on standard output once the window is mapped (on Wayland, where the
+SIGUSR1 empties the text view. Prints its X window id on standard output once the window is mapped (on Wayland, where the
 compositor gives a new window the focus, "wayland" once the text view has the keyboard focus), then writes the text view's
 whole text (UTF-8) to <report file> after every change, through a temporary file and a rename, so
 a reader never sees half a write. Ends on SIGTERM or when standard input closes.
@@ -28,15 +28,27 @@ def main():
     window.add(view)
     buffer = view.get_buffer()
 
-    def write(*_):
+    pending = []
+
+    def write():
+        pending.clear()
         text = buffer.get_text(buffer.get_start_iter(), buffer.get_end_iter(), True)
         partial = report + ".part"
         with open(partial, "w", encoding="utf-8") as out:
             out.write(text)
         os.replace(partial, report)
+        return False
 
-    buffer.connect("changed", write)
+    def changed(*_):
+        # Once the keys queued so far are handled: a file per key would slow the window down.
+        if not pending:
+            pending.append(True)
+            GLib.idle_add(write, priority=GLib.PRIORITY_LOW)
+
+    buffer.connect("changed", changed)
     write()
+    # SIGUSR1 empties the text view (the benchmark starts each run on an empty one).
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, lambda: buffer.set_text("") or True)
 
     announced = []
 
