@@ -28,6 +28,8 @@ TypingBar::TypingBar(QWidget* parent)
     row->setSpacing(8);
     m_switch->setCursor(Qt::PointingHandCursor);
     m_afterLabel->setBuddy(m_after);
+    // As wide as its longest choice in the interface language ("Ein Leerzeichen").
+    m_after->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     row->addWidget(m_switch);
     row->addStretch(1);
     row->addWidget(m_afterLabel);
