@@ -7,7 +7,8 @@
 
 set(QUILLHUB_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging/linux)
 
-set(QUILLHUB_LIBRARIES App quillhub_runtime quillhub_plugin_api quillhub_plugins quillhub_sim_pen)
+set(QUILLHUB_LIBRARIES App quillhub_runtime quillhub_plugin_api quillhub_plugins quillhub_sim_pen
+    quillhub_typing_plugins)
 if(TARGET quillhub_speechd_plugin)
     list(APPEND QUILLHUB_LIBRARIES quillhub_speechd_plugin)
 endif()

@@ -38,8 +38,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "bluez")
 #  - qt6-speech-speechd-plugin: the Qt TextToSpeech engine used with QUILLHUB_TTS=qt.
 #  - qt6-translations-l10n: Qt's own dialogs and context menus in the interface language.
 #  - xdg-utils: xdg-open, through which exported files and the website are opened.
+#  - xdg-desktop-portal: typing into other windows on GNOME and KDE under Wayland (its RemoteDesktop
+#    session); X11 (libxtst6) and wlroots compositors (libwayland-client0) need nothing beyond the
+#    libraries shlibdeps finds.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "speech-dispatcher, speech-dispatcher-espeak-ng, qt6-speech-speechd-plugin, qt6-translations-l10n, xdg-utils")
+    "speech-dispatcher, speech-dispatcher-espeak-ng, qt6-speech-speechd-plugin, qt6-translations-l10n, xdg-utils, xdg-desktop-portal")
 
 # Debian's own files in /usr/share/doc/quillhub: copyright and changelog.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)

@@ -8,6 +8,7 @@
 #include "plugins/qt/qt_package_info_plugin.h"
 #include "plugins/qt/qt_text_to_speech_plugin.h"
 #include "plugins/qt/qt_url_opener_plugin.h"
+#include "plugins/typing/system_text_typing.h"
 #ifdef Q_OS_LINUX
 #include "plugins/speechd/speechd_text_to_speech_plugin.h"
 #endif
@@ -56,6 +57,7 @@ std::vector<Entry> plugins() {
         {"QtDirectoriesPlugin", &QtDirectoriesPlugin::registerWith},
         {"QtBleCentralPlugin", &registerBleCentral},
         {"QtUrlOpenerPlugin", &QtUrlOpenerPlugin::registerWith},
+        {"SystemTextTyping", &SystemTextTyping::registerWith},
     };
 }
 

@@ -23,6 +23,7 @@ LAYERS = [
     ["widgets"],
     ["languages", "journal"],
     ["link", "speech"],
+    ["typing"],
     ["page"],
 ]
 SHELL = len(LAYERS)

@@ -13,10 +13,14 @@ packages=(
   qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin qt6-speech-flite-plugin
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev
   qcoro-qt6-dev nlohmann-json3-dev zlib1g-dev
+  # typing into other windows: XTEST on X11, the virtual keyboard of wlroots compositors
+  libx11-dev libxtst-dev libwayland-dev libwayland-bin libxkbcommon-dev
   # tests: readers of our documents, private buses, a real window, real voices
   poppler-utils unrtf dbus python3-dbus python3-gi
   xvfb xauth at-spi2-core dbus-x11 python3-pyatspi imagemagick
   xclip libx11-6 libxtst6
+  # typing into other windows: a GTK text view as the target window, a headless sway
+  gir1.2-gtk-3.0 sway
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libspeechd-dev
   # the installed program: launcher and AppStream checkers, the Debian package's tools
   desktop-file-utils appstream dpkg-dev file

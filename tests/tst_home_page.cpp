@@ -23,13 +23,16 @@
 #include "ui/provider/text_controller.h"
 #include "ui/storage/file_utils.h"
 #include "ui/theme/theme.h"
+#include "ui/typing/typing_bar.h"
 #include "ui/widgets/home_language_row.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/text_area/scanned_text_area.h"
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -568,11 +571,19 @@ private Q_SLOTS:
         HomePage* page = home();
         m_app->activateWindow();
         page->connectButton()->setFocus();
-        const QList<QWidget*> expected{
-            page->settingsButton(),     page->scanLanguageRow(),   page->readVoiceRow(),
-            page->textArea(),           page->readButton(),        page->copyButton(),
-            page->speedButton(),        page->clearButton(),       page->exportBar()->item(0),
-            page->exportBar()->item(1), page->exportBar()->item(2)};
+        const QList<QWidget*> expected{page->settingsButton(),
+                                       page->scanLanguageRow(),
+                                       page->readVoiceRow(),
+                                       page->typingBar()->switchButton(),
+                                       page->typingBar()->afterLineChoice(),
+                                       page->textArea(),
+                                       page->readButton(),
+                                       page->copyButton(),
+                                       page->speedButton(),
+                                       page->clearButton(),
+                                       page->exportBar()->item(0),
+                                       page->exportBar()->item(1),
+                                       page->exportBar()->item(2)};
         for (QWidget* next : expected) {
             QWidget* from = QApplication::focusWidget();
             QVERIFY(from);

@@ -267,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(window.viewController()->engine().registry().keys(), generatedPluginNames());
         QCOMPARE(generatedPluginNames(),
                  (QStringList{kDefaultSpeech, "QtPackageInfoPlugin", "QtDirectoriesPlugin",
-                              "QtBleCentralPlugin", "QtUrlOpenerPlugin"}));
+                              "QtBleCentralPlugin", "QtUrlOpenerPlugin", "SystemTextTyping"}));
     }
 
     void speechBackendFollowsTheEnvironment_data() {

@@ -270,6 +270,31 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(cacheFile() + ".bad"));
     }
 
+    void typingSettingsAreOptionalAndWrittenOnlyWhenChanged() {
+        // A file of an earlier release has no typing members: it reads as off and "space".
+        QVERIFY(writeBytes(cacheFile(), kDefaults));
+        QCOMPARE(wait(SharedPreUtils::getTypeIntoWindows()), false);
+        QCOMPARE(wait(SharedPreUtils::getTypeAfterLine()), QStringLiteral("space"));
+        QVERIFY(wait(SharedPreUtils::setTypeIntoWindows(true)));
+        QVERIFY(wait(SharedPreUtils::setTypeAfterLine("newline")));
+        QCOMPARE(readFile(cacheFile()),
+                 QByteArray(kDefaults).replace(
+                     "}", ",\"keyTypeIntoWindows\":true,\"keyTypeAfterLine\":\"newline\"}"));
+        QCOMPARE(wait(SharedPreUtils::getTypeIntoWindows()), true);
+        QCOMPARE(wait(SharedPreUtils::getTypeAfterLine()), QStringLiteral("newline"));
+        // Back to the defaults, back to the six members.
+        QVERIFY(wait(SharedPreUtils::setTypeIntoWindows(false)));
+        QVERIFY(wait(SharedPreUtils::setTypeAfterLine("space")));
+        QCOMPARE(readFile(cacheFile()), kDefaults);
+        // Present, they are read as strictly as the rest.
+        for (const QByteArray& wrong :
+             {QByteArray(",\"keyTypeIntoWindows\":1}"), QByteArray(",\"keyTypeAfterLine\":\"tab\"}"),
+              QByteArray(",\"keyTypeAfterLine\":null}")}) {
+            QVERIFY_THROWS_EXCEPTION(std::exception,
+                                     CacheInfo::fromJsonText(QByteArray(kDefaults).replace("}", wrong)));
+        }
+    }
+
     void unreadableFileGivesDefaultsUntilASetKeepsItAside_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");

@@ -57,7 +57,7 @@ def check_layout(build, prefix):
     check(os.access(program, os.X_OK), "no executable bin/quillhub")
     private = os.path.realpath(os.path.join(prefix, "lib", "quillhub"))
     for library in ("libApp.so", "libquillhub_runtime.so", "libquillhub_plugin_api.so", "libquillhub_plugins.so",
-                    "libquillhub_sim_pen.so"):
+                    "libquillhub_sim_pen.so", "libquillhub_typing_plugins.so"):
         check(os.path.isfile(os.path.join(private, library)), "lib/quillhub/%s is missing" % library)
     check(not glob.glob(os.path.join(prefix, "bin", "*.so")), "libraries in bin/: %r"
           % glob.glob(os.path.join(prefix, "bin", "*.so")))

@@ -117,6 +117,40 @@ QString S::hint_text_not_saved(const QString& folder) const {
     return qtTrId("hint_text_not_saved").arg(folder);
 }
 
+QString S::hint_typing_incomplete(const QString& words) const {
+    //: Toast when a scanned line could not be typed whole into the window the user works in; %1 is the
+    //: line's first words
+    //% "Not fully typed: “%1” stays in the text area."
+    return qtTrId("hint_typing_incomplete").arg(words);
+}
+
+QString S::hint_typing_unsupported(const QString& words) const {
+    //: Toast when a scanned line has characters the desktop's typing method cannot send, so none of it was
+    //: typed; %1 is the line's first words
+    //% "Not typed: this desktop cannot type some characters of “%1”. The line stays in the text area."
+    return qtTrId("hint_typing_unsupported").arg(words);
+}
+
+QString S::hint_typing_no_method() const {
+    //: Beside the typing switch and as a toast when the desktop gives no way to type into other windows
+    //% "This desktop offers no way to type into other windows. Scanned lines stay in the text area."
+    return qtTrId("hint_typing_no_method");
+}
+
+QString S::hint_typing_refused() const {
+    //: Beside the typing switch and as a toast when the user refused the desktop's permission to type
+    //% "Permission to type into other windows was refused. Scanned lines stay in the text area; switch "
+    //% "it on again to be asked again."
+    return qtTrId("hint_typing_refused");
+}
+
+QString S::hint_typing_needs_permission() const {
+    //: Beside the typing switch on macOS while the accessibility permission is missing
+    //% "Allow quillhub under Privacy & Security > Accessibility in the system settings, then switch "
+    //% "typing on again. Scanned lines stay in the text area."
+    return qtTrId("hint_typing_needs_permission");
+}
+
 QString S::hint_write_failed() const {
     //: Toast when an export could not be written
     //% "Write failed, please try again later!"
@@ -319,6 +353,43 @@ QString S::text_txt() const {
     //: Export bar button: plain-text file
     //% "txt"
     return qtTrId("text_txt");
+}
+
+QString S::text_type_into_windows() const {
+    //: The home page's switch that types each scanned line into the window the user works in; also its
+    //: tooltip
+    //% "Type into other windows"
+    return qtTrId("text_type_into_windows");
+}
+
+QString S::text_type_after_line() const {
+    //: Label of the choice of what is typed after each line
+    //% "After each typed line"
+    return qtTrId("text_type_after_line");
+}
+
+QString S::text_type_after_space() const {
+    //: Typed after each line: one space (as the text area does)
+    //% "A space"
+    return qtTrId("text_type_after_space");
+}
+
+QString S::text_type_after_new_line() const {
+    //: Typed after each line: the Enter key
+    //% "A new line"
+    return qtTrId("text_type_after_new_line");
+}
+
+QString S::text_type_after_nothing() const {
+    //: Typed after each line: nothing
+    //% "Nothing"
+    return qtTrId("text_type_after_nothing");
+}
+
+QString S::text_typing_status() const {
+    //: Status band while each scanned line is typed into the window the user works in
+    //% "Typing into the active window"
+    return qtTrId("text_typing_status");
 }
 
 QString S::text_url() const {

@@ -56,6 +56,11 @@ public:
     QString hint_please_turn_on_location() const;
     QString hint_text_restored(const QString& count) const;
     QString hint_text_not_saved(const QString& folder) const;
+    QString hint_typing_incomplete(const QString& words) const;
+    QString hint_typing_unsupported(const QString& words) const;
+    QString hint_typing_no_method() const;
+    QString hint_typing_refused() const;
+    QString hint_typing_needs_permission() const;
     QString hint_write_failed() const;
     QString hint_write_success(const QString& path) const;
     QString text_about() const;
@@ -88,6 +93,12 @@ public:
     QString text_settings() const;
     QString text_speech_speed() const;
     QString text_txt() const;
+    QString text_type_into_windows() const;
+    QString text_type_after_line() const;
+    QString text_type_after_space() const;
+    QString text_type_after_new_line() const;
+    QString text_type_after_nothing() const;
+    QString text_typing_status() const;
     QString text_url() const;
     QString text_user_agreement() const;
     QString text_user_policy() const;

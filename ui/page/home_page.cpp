@@ -20,6 +20,7 @@
 #include "ui/speech/speech_speed_dialog.h"
 #include "ui/speech/voice_choice.h"
 #include "ui/theme/theme.h"
+#include "ui/typing/typing_bar.h"
 #include "ui/widgets/home_language_row.h"
 #include "ui/widgets/my_frame_widget.h"
 #include "ui/widgets/navigator.h"
@@ -71,6 +72,7 @@ HomePage::HomePage(QWidget* parent)
     , m_speed(nullptr)
     , m_clear(nullptr)
     , m_exportBar(new HomeBottomNavWidget(this))
+    , m_typing(new TypingBar(this))
     , m_readMovie(nullptr)
     , m_reader(new SpeechReader(this))
     , m_appState(QGuiApplication::applicationState()) {
@@ -105,6 +107,7 @@ HomePage::HomePage(QWidget* parent)
     m_connect->setAutoDefault(false);
     bandLayout->addWidget(m_status);
     bandLayout->addWidget(m_connect);
+    bandLayout->addWidget(m_typing->statusLabel());
     bandLayout->addStretch(1);
     bandLayout->addWidget(m_settings);
     page->addWidget(band);
@@ -119,6 +122,7 @@ HomePage::HomePage(QWidget* parent)
     rows->addWidget(m_scanRow);
     rows->addWidget(m_voiceRow);
     page->addLayout(rows);
+    page->addWidget(m_typing);
     connect(m_scanRow, &HomeLanguageRow::clicked, this, [this] { _openScanLanguagePage(); });
     connect(m_voiceRow, &HomeLanguageRow::clicked, this, [this] { _openSynthesisLanguagePage(); });
 
@@ -243,6 +247,8 @@ void HomePage::bindToScope() {
     for (qsizetype i = 1; i < order.size(); ++i) {
         setTabOrder(order.at(i - 1), order.at(i));
     }
+    m_typing->placeInTabOrder(m_voiceRow, m_textArea);
+    m_typing->attach(m_bleResult);
     connect(m_textArea, &ScannedTextArea::userEdited, this,
             [this] { _handleTextChanged(controller() ? controller()->text() : QString()); });
 

@@ -26,6 +26,7 @@ class ScannedTextArea;
 class SpeechReader;
 class SpeechSpeedDialog;
 class TextController;
+class TypingBar;
 struct TextChange;
 
 // The main screen: the link status with Connect and the settings button, the
@@ -56,6 +57,8 @@ public:
     QToolButton* speedButton() const { return m_speed; }
     QToolButton* clearButton() const { return m_clear; }
     HomeBottomNavWidget* exportBar() const { return m_exportBar; }
+    // Typing each scanned line into the window the user works in: switch, setting, status mark.
+    TypingBar* typingBar() const { return m_typing; }
 
     TtsState ttsState() const;
     SpeechReader* speechReader() const { return m_reader; }
@@ -146,6 +149,7 @@ private:
     QToolButton* m_speed;
     QToolButton* m_clear;
     HomeBottomNavWidget* m_exportBar;
+    TypingBar* m_typing;
     QMovie* m_readMovie;
     SpeechReader* m_reader;
     QPointer<SpeechSpeedDialog> m_speedDialog;

@@ -7,4 +7,7 @@ BLEResultProvider::BLEResultProvider(QObject* parent)
 void BLEResultProvider::updateState(const QString& text) {
     m_textController->append(text);
     Q_EMIT changed();
+    if (!text.isEmpty()) {
+        Q_EMIT appended(text);
+    }
 }

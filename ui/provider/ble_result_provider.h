@@ -20,6 +20,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A text from the pen was appended (after changed()): exactly what the text area received,
+    // separator included. Not for an empty text, nor for the user's own edits.
+    void appended(const QString& text);
 
 private:
     TextController* m_textController;

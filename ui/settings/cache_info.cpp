@@ -68,6 +68,17 @@ CacheInfo CacheInfo::fromJson(const Json& map) {
     info.keyScanLanguage = text(map, "keyScanLanguage");
     info.keySynthesisLanguage = text(map, "keySynthesisLanguage");
     info.keyPlaySpeed = fraction(map, "keyPlaySpeed");
+    if (map.contains("keyTypeIntoWindows")) {
+        info.keyTypeIntoWindows = flag(map, "keyTypeIntoWindows");
+    }
+    if (map.contains("keyTypeAfterLine")) {
+        info.keyTypeAfterLine = text(map, "keyTypeAfterLine");
+        if (info.keyTypeAfterLine != QLatin1String(kAfterLineSpace) &&
+            info.keyTypeAfterLine != QLatin1String(kAfterLineNewLine) &&
+            info.keyTypeAfterLine != QLatin1String(kAfterLineNone)) {
+            throw std::runtime_error("keyTypeAfterLine must be space, newline or none");
+        }
+    }
     return info;
 }
 
@@ -79,6 +90,12 @@ Json CacheInfo::toJson() const {
     map["keyScanLanguage"] = utf8(keyScanLanguage);
     map["keySynthesisLanguage"] = utf8(keySynthesisLanguage);
     map["keyPlaySpeed"] = keyPlaySpeed;
+    if (keyTypeIntoWindows) {
+        map["keyTypeIntoWindows"] = true;
+    }
+    if (keyTypeAfterLine != QLatin1String(kAfterLineSpace)) {
+        map["keyTypeAfterLine"] = utf8(keyTypeAfterLine);
+    }
     return map;
 }
 

@@ -175,3 +175,19 @@ QCoro::Task<double> SharedPreClientUtils::getPlaySpeed() {
 QCoro::Task<bool> SharedPreClientUtils::setPlaySpeed(double value) {
     co_return co_await update([value](CacheInfo& info) { info.keyPlaySpeed = value; });
 }
+
+QCoro::Task<bool> SharedPreClientUtils::getTypeIntoWindows() {
+    co_return co_await read(&CacheInfo::keyTypeIntoWindows);
+}
+
+QCoro::Task<bool> SharedPreClientUtils::setTypeIntoWindows(bool value) {
+    co_return co_await update([value](CacheInfo& info) { info.keyTypeIntoWindows = value; });
+}
+
+QCoro::Task<QString> SharedPreClientUtils::getTypeAfterLine() {
+    co_return co_await read(&CacheInfo::keyTypeAfterLine);
+}
+
+QCoro::Task<bool> SharedPreClientUtils::setTypeAfterLine(QString value) {
+    co_return co_await update([&value](CacheInfo& info) { info.keyTypeAfterLine = value; });
+}

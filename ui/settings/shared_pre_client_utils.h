@@ -12,7 +12,7 @@
 // file, every set reads it, changes one field and writes it back whole. No
 // operation throws; failures end in the default record or false, and a log line.
 //
-// The ten public operations run one at a time in the order they were called,
+// The public operations run one at a time in the order they were called,
 // so two overlapping sets never lose an update and a get sees every set
 // started before it.
 class APP_EXPORT SharedPreClientUtils {
@@ -27,6 +27,11 @@ public:
     static QCoro::Task<bool> setSynthesisLanguage(QString value);
     static QCoro::Task<double> getPlaySpeed();
     static QCoro::Task<bool> setPlaySpeed(double value);
+    static QCoro::Task<bool> getTypeIntoWindows();
+    static QCoro::Task<bool> setTypeIntoWindows(bool value);
+    // "space", "newline" or "none" (CacheInfo::kAfterLine...).
+    static QCoro::Task<QString> getTypeAfterLine();
+    static QCoro::Task<bool> setTypeAfterLine(QString value);
 
     // The record in the file, or the default record (written to the file when
     // there is none yet).

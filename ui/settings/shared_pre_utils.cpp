@@ -41,3 +41,19 @@ QCoro::Task<double> SharedPreUtils::getPlaySpeed() {
 QCoro::Task<bool> SharedPreUtils::setPlaySpeed(double value) {
     co_return co_await SharedPreClientUtils::setPlaySpeed(value);
 }
+
+QCoro::Task<bool> SharedPreUtils::getTypeIntoWindows() {
+    co_return co_await SharedPreClientUtils::getTypeIntoWindows();
+}
+
+QCoro::Task<bool> SharedPreUtils::setTypeIntoWindows(bool value) {
+    co_return co_await SharedPreClientUtils::setTypeIntoWindows(value);
+}
+
+QCoro::Task<QString> SharedPreUtils::getTypeAfterLine() {
+    co_return co_await SharedPreClientUtils::getTypeAfterLine();
+}
+
+QCoro::Task<bool> SharedPreUtils::setTypeAfterLine(QString value) {
+    co_return co_await SharedPreClientUtils::setTypeAfterLine(std::move(value));
+}

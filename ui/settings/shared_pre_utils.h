@@ -19,4 +19,9 @@ public:
     static QCoro::Task<bool> setSynthesisLanguage(QString value);
     static QCoro::Task<double> getPlaySpeed();
     static QCoro::Task<bool> setPlaySpeed(double value);
+    static QCoro::Task<bool> getTypeIntoWindows();
+    static QCoro::Task<bool> setTypeIntoWindows(bool value);
+    // "space", "newline" or "none" (CacheInfo::kAfterLine...).
+    static QCoro::Task<QString> getTypeAfterLine();
+    static QCoro::Task<bool> setTypeAfterLine(QString value);
 };

@@ -53,6 +53,31 @@
         <extracomment>Toast when the folder that keeps the scanned text between sessions cannot be written; %1 is the folder</extracomment>
         <translation>Der Text kann nicht in %1 gespeichert werden: Er bleibt nur erhalten, solange das Programm geöffnet ist. Exportieren Sie ihn, um ihn zu behalten.</translation>
     </message>
+    <message id="hint_typing_incomplete">
+        <source>Not fully typed: “%1” stays in the text area.</source>
+        <extracomment>Toast when a scanned line could not be typed whole into the window the user works in; %1 is the line&apos;s first words</extracomment>
+        <translation>Nicht vollständig getippt: „%1“ bleibt im Textfeld.</translation>
+    </message>
+    <message id="hint_typing_unsupported">
+        <source>Not typed: this desktop cannot type some characters of “%1”. The line stays in the text area.</source>
+        <extracomment>Toast when a scanned line has characters the desktop&apos;s typing method cannot send, so none of it was typed; %1 is the line&apos;s first words</extracomment>
+        <translation>Nicht getippt: Dieser Desktop kann einige Zeichen von „%1“ nicht tippen. Die Zeile bleibt im Textfeld.</translation>
+    </message>
+    <message id="hint_typing_no_method">
+        <source>This desktop offers no way to type into other windows. Scanned lines stay in the text area.</source>
+        <extracomment>Beside the typing switch and as a toast when the desktop gives no way to type into other windows</extracomment>
+        <translation>Dieser Desktop bietet keine Möglichkeit, in andere Fenster zu tippen. Gescannte Zeilen bleiben im Textfeld.</translation>
+    </message>
+    <message id="hint_typing_refused">
+        <source>Permission to type into other windows was refused. Scanned lines stay in the text area; switch it on again to be asked again.</source>
+        <extracomment>Beside the typing switch and as a toast when the user refused the desktop&apos;s permission to type</extracomment>
+        <translation>Die Erlaubnis, in andere Fenster zu tippen, wurde verweigert. Gescannte Zeilen bleiben im Textfeld; schalten Sie es erneut ein, um wieder gefragt zu werden.</translation>
+    </message>
+    <message id="hint_typing_needs_permission">
+        <source>Allow quillhub under Privacy &amp; Security &gt; Accessibility in the system settings, then switch typing on again. Scanned lines stay in the text area.</source>
+        <extracomment>Beside the typing switch on macOS while the accessibility permission is missing</extracomment>
+        <translation>Erlauben Sie quillhub in den Systemeinstellungen unter Datenschutz &amp; Sicherheit &gt; Bedienungshilfen und schalten Sie das Tippen dann wieder ein. Gescannte Zeilen bleiben im Textfeld.</translation>
+    </message>
     <message id="hint_write_failed">
         <source>Write failed, please try again later!</source>
         <extracomment>Toast when an export could not be written</extracomment>
@@ -226,6 +251,36 @@
         <source>txt</source>
         <extracomment>Export bar button: plain-text file</extracomment>
         <translation>txt</translation>
+    </message>
+    <message id="text_type_into_windows">
+        <source>Type into other windows</source>
+        <extracomment>The home page&apos;s switch that types each scanned line into the window the user works in; also its tooltip</extracomment>
+        <translation>In andere Fenster tippen</translation>
+    </message>
+    <message id="text_type_after_line">
+        <source>After each typed line</source>
+        <extracomment>Label of the choice of what is typed after each line</extracomment>
+        <translation>Nach jeder getippten Zeile</translation>
+    </message>
+    <message id="text_type_after_space">
+        <source>A space</source>
+        <extracomment>Typed after each line: one space (as the text area does)</extracomment>
+        <translation>Ein Leerzeichen</translation>
+    </message>
+    <message id="text_type_after_new_line">
+        <source>A new line</source>
+        <extracomment>Typed after each line: the Enter key</extracomment>
+        <translation>Eine neue Zeile</translation>
+    </message>
+    <message id="text_type_after_nothing">
+        <source>Nothing</source>
+        <extracomment>Typed after each line: nothing</extracomment>
+        <translation>Nichts</translation>
+    </message>
+    <message id="text_typing_status">
+        <source>Typing into the active window</source>
+        <extracomment>Status band while each scanned line is typed into the window the user works in</extracomment>
+        <translation>Tippt ins aktive Fenster</translation>
     </message>
     <message id="text_url">
         <source>https://www.orbiwand.com/</source>

@@ -53,6 +53,31 @@
         <extracomment>Toast when the folder that keeps the scanned text between sessions cannot be written; %1 is the folder</extracomment>
         <translation>Cannot save the text in %1: it is kept only while the program is open. Export it to keep it.</translation>
     </message>
+    <message id="hint_typing_incomplete">
+        <source>Not fully typed: “%1” stays in the text area.</source>
+        <extracomment>Toast when a scanned line could not be typed whole into the window the user works in; %1 is the line&apos;s first words</extracomment>
+        <translation>Not fully typed: “%1” stays in the text area.</translation>
+    </message>
+    <message id="hint_typing_unsupported">
+        <source>Not typed: this desktop cannot type some characters of “%1”. The line stays in the text area.</source>
+        <extracomment>Toast when a scanned line has characters the desktop&apos;s typing method cannot send, so none of it was typed; %1 is the line&apos;s first words</extracomment>
+        <translation>Not typed: this desktop cannot type some characters of “%1”. The line stays in the text area.</translation>
+    </message>
+    <message id="hint_typing_no_method">
+        <source>This desktop offers no way to type into other windows. Scanned lines stay in the text area.</source>
+        <extracomment>Beside the typing switch and as a toast when the desktop gives no way to type into other windows</extracomment>
+        <translation>This desktop offers no way to type into other windows. Scanned lines stay in the text area.</translation>
+    </message>
+    <message id="hint_typing_refused">
+        <source>Permission to type into other windows was refused. Scanned lines stay in the text area; switch it on again to be asked again.</source>
+        <extracomment>Beside the typing switch and as a toast when the user refused the desktop&apos;s permission to type</extracomment>
+        <translation>Permission to type into other windows was refused. Scanned lines stay in the text area; switch it on again to be asked again.</translation>
+    </message>
+    <message id="hint_typing_needs_permission">
+        <source>Allow quillhub under Privacy &amp; Security &gt; Accessibility in the system settings, then switch typing on again. Scanned lines stay in the text area.</source>
+        <extracomment>Beside the typing switch on macOS while the accessibility permission is missing</extracomment>
+        <translation>Allow quillhub under Privacy &amp; Security &gt; Accessibility in the system settings, then switch typing on again. Scanned lines stay in the text area.</translation>
+    </message>
     <message id="hint_write_failed">
         <source>Write failed, please try again later!</source>
         <extracomment>Toast when an export could not be written</extracomment>
@@ -226,6 +251,36 @@
         <source>txt</source>
         <extracomment>Export bar button: plain-text file</extracomment>
         <translation>txt</translation>
+    </message>
+    <message id="text_type_into_windows">
+        <source>Type into other windows</source>
+        <extracomment>The home page&apos;s switch that types each scanned line into the window the user works in; also its tooltip</extracomment>
+        <translation>Type into other windows</translation>
+    </message>
+    <message id="text_type_after_line">
+        <source>After each typed line</source>
+        <extracomment>Label of the choice of what is typed after each line</extracomment>
+        <translation>After each typed line</translation>
+    </message>
+    <message id="text_type_after_space">
+        <source>A space</source>
+        <extracomment>Typed after each line: one space (as the text area does)</extracomment>
+        <translation>A space</translation>
+    </message>
+    <message id="text_type_after_new_line">
+        <source>A new line</source>
+        <extracomment>Typed after each line: the Enter key</extracomment>
+        <translation>A new line</translation>
+    </message>
+    <message id="text_type_after_nothing">
+        <source>Nothing</source>
+        <extracomment>Typed after each line: nothing</extracomment>
+        <translation>Nothing</translation>
+    </message>
+    <message id="text_typing_status">
+        <source>Typing into the active window</source>
+        <extracomment>Status band while each scanned line is typed into the window the user works in</extracomment>
+        <translation>Typing into the active window</translation>
     </message>
     <message id="text_url">
         <source>https://www.orbiwand.com/</source>

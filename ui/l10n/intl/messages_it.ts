@@ -53,6 +53,31 @@
         <extracomment>Toast when the folder that keeps the scanned text between sessions cannot be written; %1 is the folder</extracomment>
         <translation>Impossibile salvare il testo in %1: viene conservato solo finché il programma è aperto. Esportalo per conservarlo.</translation>
     </message>
+    <message id="hint_typing_incomplete">
+        <source>Not fully typed: “%1” stays in the text area.</source>
+        <extracomment>Toast when a scanned line could not be typed whole into the window the user works in; %1 is the line&apos;s first words</extracomment>
+        <translation>Non digitato per intero: «%1» resta nell&apos;area di testo.</translation>
+    </message>
+    <message id="hint_typing_unsupported">
+        <source>Not typed: this desktop cannot type some characters of “%1”. The line stays in the text area.</source>
+        <extracomment>Toast when a scanned line has characters the desktop&apos;s typing method cannot send, so none of it was typed; %1 is the line&apos;s first words</extracomment>
+        <translation>Non digitato: questo desktop non può digitare alcuni caratteri di «%1». La riga resta nell&apos;area di testo.</translation>
+    </message>
+    <message id="hint_typing_no_method">
+        <source>This desktop offers no way to type into other windows. Scanned lines stay in the text area.</source>
+        <extracomment>Beside the typing switch and as a toast when the desktop gives no way to type into other windows</extracomment>
+        <translation>Questo desktop non offre alcun modo per digitare in altre finestre. Le righe scansionate restano nell&apos;area di testo.</translation>
+    </message>
+    <message id="hint_typing_refused">
+        <source>Permission to type into other windows was refused. Scanned lines stay in the text area; switch it on again to be asked again.</source>
+        <extracomment>Beside the typing switch and as a toast when the user refused the desktop&apos;s permission to type</extracomment>
+        <translation>Il permesso di digitare in altre finestre è stato negato. Le righe scansionate restano nell&apos;area di testo; riattivalo per ricevere di nuovo la richiesta.</translation>
+    </message>
+    <message id="hint_typing_needs_permission">
+        <source>Allow quillhub under Privacy &amp; Security &gt; Accessibility in the system settings, then switch typing on again. Scanned lines stay in the text area.</source>
+        <extracomment>Beside the typing switch on macOS while the accessibility permission is missing</extracomment>
+        <translation>Consenti quillhub in Impostazioni di sistema &gt; Privacy e sicurezza &gt; Accessibilità, poi riattiva la digitazione. Le righe scansionate restano nell&apos;area di testo.</translation>
+    </message>
     <message id="hint_write_failed">
         <source>Write failed, please try again later!</source>
         <extracomment>Toast when an export could not be written</extracomment>
@@ -226,6 +251,36 @@
         <source>txt</source>
         <extracomment>Export bar button: plain-text file</extracomment>
         <translation>txt</translation>
+    </message>
+    <message id="text_type_into_windows">
+        <source>Type into other windows</source>
+        <extracomment>The home page&apos;s switch that types each scanned line into the window the user works in; also its tooltip</extracomment>
+        <translation>Digita in altre finestre</translation>
+    </message>
+    <message id="text_type_after_line">
+        <source>After each typed line</source>
+        <extracomment>Label of the choice of what is typed after each line</extracomment>
+        <translation>Dopo ogni riga digitata</translation>
+    </message>
+    <message id="text_type_after_space">
+        <source>A space</source>
+        <extracomment>Typed after each line: one space (as the text area does)</extracomment>
+        <translation>Uno spazio</translation>
+    </message>
+    <message id="text_type_after_new_line">
+        <source>A new line</source>
+        <extracomment>Typed after each line: the Enter key</extracomment>
+        <translation>Una nuova riga</translation>
+    </message>
+    <message id="text_type_after_nothing">
+        <source>Nothing</source>
+        <extracomment>Typed after each line: nothing</extracomment>
+        <translation>Niente</translation>
+    </message>
+    <message id="text_typing_status">
+        <source>Typing into the active window</source>
+        <extracomment>Status band while each scanned line is typed into the window the user works in</extracomment>
+        <translation>Digitazione nella finestra attiva</translation>
     </message>
     <message id="text_url">
         <source>https://www.orbiwand.com/</source>

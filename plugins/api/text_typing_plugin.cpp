@@ -1,0 +1,3 @@
+#include "plugins/api/text_typing_plugin.h"
+
+TextTypingPlugin::~TextTypingPlugin() = default;
