@@ -38,8 +38,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "bluez")
 #  - qt6-speech-speechd-plugin: the Qt TextToSpeech engine used with QUILLHUB_TTS=qt.
 #  - qt6-translations-l10n: Qt's own dialogs and context menus in the interface language.
 #  - xdg-utils: xdg-open, through which exported files and the website are opened.
+#  - hunspell-*: the dictionaries spelling is checked with in the scan language; without one the
+#    text is not marked, and the program says which package brings it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "speech-dispatcher, speech-dispatcher-espeak-ng, qt6-speech-speechd-plugin, qt6-translations-l10n, xdg-utils")
+    "speech-dispatcher, speech-dispatcher-espeak-ng, qt6-speech-speechd-plugin, qt6-translations-l10n, xdg-utils, "
+    "hunspell-en-us, hunspell-de-de, hunspell-fr, hunspell-es, hunspell-it")
 
 # Debian's own files in /usr/share/doc/quillhub: copyright and changelog.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)

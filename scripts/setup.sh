@@ -18,6 +18,8 @@ packages=(
   xvfb xauth at-spi2-core dbus-x11 python3-pyatspi imagemagick
   xclip libx11-6 libxtst6
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libspeechd-dev
+  # spelling: the library and the dictionaries of the scan languages the tests check
+  libhunspell-dev hunspell-en-us hunspell-de-de hunspell-fr hunspell-es hunspell-it
   # the installed program: launcher and AppStream checkers, the Debian package's tools
   desktop-file-utils appstream dpkg-dev file
   # benchmarks

@@ -19,6 +19,7 @@
 #include "ui/speech/speech_speed.h"
 #include "ui/speech/speech_speed_dialog.h"
 #include "ui/speech/voice_choice.h"
+#include "ui/spelling/spell_checker.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/home_language_row.h"
 #include "ui/widgets/my_frame_widget.h"
@@ -517,6 +518,7 @@ QCoro::Task<void> HomePage::_initLanguage() {
                 self->_scanLanguageId = scan.scanId;
                 self->_scanLanguageName = scan.scanName;
             });
+            SpellChecker::instance().setLanguage(scan.scanId);
         }
     };
     HomeLanguages languages = co_await HomeLanguageSetup::run(m_reader->engine(), scanKnown);

@@ -68,6 +68,8 @@ CacheInfo CacheInfo::fromJson(const Json& map) {
     info.keyScanLanguage = text(map, "keyScanLanguage");
     info.keySynthesisLanguage = text(map, "keySynthesisLanguage");
     info.keyPlaySpeed = fraction(map, "keyPlaySpeed");
+    info.keyLinePerScan = map.contains("keyLinePerScan") ? flag(map, "keyLinePerScan") : info.keyLinePerScan;
+    info.keySpellCheck = map.contains("keySpellCheck") ? flag(map, "keySpellCheck") : info.keySpellCheck;
     return info;
 }
 
@@ -79,6 +81,14 @@ Json CacheInfo::toJson() const {
     map["keyScanLanguage"] = utf8(keyScanLanguage);
     map["keySynthesisLanguage"] = utf8(keySynthesisLanguage);
     map["keyPlaySpeed"] = keyPlaySpeed;
+    // The later keys are written only when they differ from their defaults: a user who never
+    // touched them keeps the file earlier releases wrote, byte for byte.
+    if (keyLinePerScan) {
+        map["keyLinePerScan"] = keyLinePerScan;
+    }
+    if (!keySpellCheck) {
+        map["keySpellCheck"] = keySpellCheck;
+    }
     return map;
 }
 

@@ -16,12 +16,16 @@ struct APP_EXPORT CacheInfo {
     QString keyScanLanguage;
     QString keySynthesisLanguage;
     double keyPlaySpeed = 0.5;
+    // Added later: a file written before they existed lacks them, and reads with these defaults.
+    bool keyLinePerScan = false;
+    bool keySpellCheck = true;
 
     // Fills every field from a decoded JSON object. Reading is strict: a missing
     // key, a null or a wrong type (a whole number such as 1 where keyPlaySpeed
-    // wants 1.0) throws std::exception with a description. Unknown members are ignored.
+    // wants 1.0) throws std::exception with a description; only the keys added
+    // after the first six may be missing. Unknown members are ignored.
     static CacheInfo fromJson(const nlohmann::ordered_json& map);
-    // The six members in file order.
+    // The members in file order (the later keys only when they are not their defaults).
     nlohmann::ordered_json toJson() const;
 
     // Decodes the UTF-8 bytes of cache.txt; throws like fromJson, and also when the

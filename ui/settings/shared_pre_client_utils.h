@@ -27,6 +27,10 @@ public:
     static QCoro::Task<bool> setSynthesisLanguage(QString value);
     static QCoro::Task<double> getPlaySpeed();
     static QCoro::Task<bool> setPlaySpeed(double value);
+    static QCoro::Task<bool> getLinePerScan();
+    static QCoro::Task<bool> setLinePerScan(bool value);
+    static QCoro::Task<bool> getSpellCheck();
+    static QCoro::Task<bool> setSpellCheck(bool value);
 
     // The record in the file, or the default record (written to the file when
     // there is none yet).

@@ -41,3 +41,19 @@ QCoro::Task<double> SharedPreUtils::getPlaySpeed() {
 QCoro::Task<bool> SharedPreUtils::setPlaySpeed(double value) {
     co_return co_await SharedPreClientUtils::setPlaySpeed(value);
 }
+
+QCoro::Task<bool> SharedPreUtils::getLinePerScan() {
+    co_return co_await SharedPreClientUtils::getLinePerScan();
+}
+
+QCoro::Task<bool> SharedPreUtils::setLinePerScan(bool value) {
+    co_return co_await SharedPreClientUtils::setLinePerScan(value);
+}
+
+QCoro::Task<bool> SharedPreUtils::getSpellCheck() {
+    co_return co_await SharedPreClientUtils::getSpellCheck();
+}
+
+QCoro::Task<bool> SharedPreUtils::setSpellCheck(bool value) {
+    co_return co_await SharedPreClientUtils::setSpellCheck(value);
+}
