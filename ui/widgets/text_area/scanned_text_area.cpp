@@ -822,19 +822,11 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
                              pal.brush(QPalette::Highlight));
         }
     }
-    if (preedit.isEmpty() || !caretHere) {
-        // Unknown words: a wavy line under the glyphs, merged with whatever else marks them.
-        for (const SpellWords::Span& mark : m_spellMarks->marksIn(info.start, info.start + info.length)) {
-            QTextCharFormat format;
-            format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-            format.setUnderlineColor(Theme::colors().error);
-            const qsizetype from = qMax(mark.start, info.start);
-            const qsizetype to = qMin(mark.end(), info.start + info.length);
-            selections.prepend({int(from - info.start), int(to - from), format});
-        }
-    }
     painter.setPen(pal.color(QPalette::Text));
     layout->draw(&painter, origin, selections);
+    if (preedit.isEmpty() || !caretHere) {
+        drawSpellingWaves(painter, info, line, origin);
+    }
     if (caretHere && hasFocus() && !isReadOnly() && m_caretOn) {
         int position = int(caret - info.start);
         if (!preedit.isEmpty()) {
@@ -846,6 +838,41 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
         painter.setPen(pal.color(QPalette::Text));
         layout->drawCursor(&painter, origin, position, m_cursorWidth);
     }
+}
+
+void ScannedTextArea::drawSpellingWaves(QPainter& painter, const TextLineIndex::LineInfo& info,
+                                        const QTextLine& line, const QPointF& origin) {
+    const QList<SpellWords::Span> marks = m_spellMarks->marksIn(info.start, info.start + info.length);
+    if (marks.isEmpty()) {
+        return;
+    }
+    // Drawn here rather than as a format of the layout: a format range makes the layout draw the
+    // line once more for each range, which a line full of misread words would pay on every frame.
+    // The wave stays inside the line's descent, so it never reaches out of the line's box.
+    const qreal amplitude = 1.0;
+    const qreal period = 4.0;
+    const qreal middle =
+        origin.y() + line.ascent() + qBound(amplitude, line.descent() / 2, line.descent() - amplitude);
+    QPen pen(Theme::colors().error, 1.0);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(pen);
+    for (const SpellWords::Span& mark : marks) {
+        const qsizetype from = qMax(mark.start, info.start);
+        const qsizetype to = qMin(mark.end(), info.start + info.length);
+        const qreal a = line.cursorToX(int(from - info.start));
+        const qreal b = line.cursorToX(int(to - info.start));
+        const qreal left = origin.x() + qMin(a, b);
+        const qreal right = origin.x() + qMax(a, b);
+        QPolygonF wave;
+        int step = 0;
+        for (qreal x = left; x < right; x += period / 2, ++step) {
+            wave.append(QPointF(x, middle + (step % 2 == 0 ? amplitude : -amplitude)));
+        }
+        wave.append(QPointF(right, middle + (step % 2 == 0 ? amplitude : -amplitude)));
+        painter.drawPolyline(wave);
+    }
+    painter.restore();
 }
 
 std::unique_ptr<QTextLayout> ScannedTextArea::composingLayout(const QString& current,

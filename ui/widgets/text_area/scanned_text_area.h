@@ -20,6 +20,7 @@
 
 class QMenu;
 class QTextLayout;
+class QTextLine;
 
 // The home page's editable text area: a plain-text view of the shared
 // TextController that stays fast when the pen has filled one paragraph with a
@@ -217,6 +218,9 @@ private:
 
     void drawLine(QPainter& painter, qsizetype lineNumber, const QString& text,
                   const TextSelection& selection, qsizetype caret, int scroll);
+    // The wavy lines under the unknown words of a line, over its drawn glyphs.
+    void drawSpellingWaves(QPainter& painter, const TextLineIndex::LineInfo& info, const QTextLine& line,
+                           const QPointF& origin);
     // The caret's line with the input method's composition in it, as it is drawn.
     std::unique_ptr<QTextLayout> composingLayout(const QString& text, const TextLineIndex::LineInfo& info,
                                                  qsizetype caret) const;
