@@ -41,8 +41,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "bluez")
 #  - xdg-desktop-portal: typing into other windows on GNOME and KDE under Wayland (its RemoteDesktop
 #    session); X11 (libxtst6) and wlroots compositors (libwayland-client0) need nothing beyond the
 #    libraries shlibdeps finds.
+#  - hunspell-*: the dictionaries spelling is checked with in the scan language; without one the
+#    text is not marked, and the program says which package brings it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "speech-dispatcher, speech-dispatcher-espeak-ng, qt6-speech-speechd-plugin, qt6-translations-l10n, xdg-utils, xdg-desktop-portal")
+    "speech-dispatcher, speech-dispatcher-espeak-ng, qt6-speech-speechd-plugin, qt6-translations-l10n, xdg-utils, xdg-desktop-portal, hunspell-en-us, hunspell-de-de, hunspell-fr, hunspell-es, hunspell-it")
 
 # Debian's own files in /usr/share/doc/quillhub: copyright and changelog.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)

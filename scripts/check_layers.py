@@ -18,6 +18,7 @@ LAYERS = [
     ["log"],
     ["storage"],
     ["settings"],
+    ["spelling"],
     ["provider", "theme"],
     ["l10n"],
     ["widgets"],

@@ -22,6 +22,8 @@ packages=(
   # typing into other windows: a GTK text view as the target window, a headless sway
   gir1.2-gtk-3.0 sway
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libspeechd-dev
+  # spelling: the library and the dictionaries of the scan languages the tests check
+  libhunspell-dev hunspell-en-us hunspell-de-de hunspell-fr hunspell-es hunspell-it
   # the installed program: launcher and AppStream checkers, the Debian package's tools
   desktop-file-utils appstream dpkg-dev file
   # benchmarks

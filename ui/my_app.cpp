@@ -10,6 +10,8 @@
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/language_provider.h"
+#include "ui/settings/shared_pre_utils.h"
+#include "ui/spelling/spell_checker.h"
 #include "ui/theme/fallback_fonts.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/navigator.h"
@@ -17,7 +19,9 @@
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +33,16 @@ std::vector<std::unique_ptr<LocalizationDelegate>> makeLocalizationDelegates() {
     delegates.push_back(S::delegate());
     delegates.push_back(std::make_unique<QtLocalizationDelegate>());
     return delegates;
+}
+
+// The stored choices about scanned text: lines kept or joined, spelling checked or not.
+QCoro::Task<void> applyTextSettings(QPointer<AppScope> scope) {
+    const bool linePerScan = co_await SharedPreUtils::getLinePerScan();
+    const bool spellCheck = co_await SharedPreUtils::getSpellCheck();
+    if (scope) {
+        scope->bleResultProvider().setLinePerScan(linePerScan);
+    }
+    SpellChecker::instance().setEnabled(spellCheck);
 }
 
 } // namespace
@@ -67,6 +81,11 @@ MyApp::MyApp(PageFactory firstPage, QWidget* parent)
     });
 
     connect(&m_scope->languageProvider(), &LanguageProvider::changed, this, &MyApp::rebuild);
+    // A scan language without its dictionary is told once, as a toast naming the package; never a dialog.
+    connect(&SpellChecker::instance(), &SpellChecker::dictionaryMissing, this,
+            [this](const QString&, const QString& package) {
+                UIUtils::showToast(S::of(this).hint_spelling_dictionary_missing(package));
+            });
     // The first build waits for the event loop, as a first frame would: the
     // host registers its plug-ins right after App's entry point returns.
     QMetaObject::invokeMethod(
@@ -97,6 +116,7 @@ QLocale MyApp::localeResolutionCallback(const QLocale& locale, const QList<QLoca
 void MyApp::build(PageFactory firstPage) {
     rebuild();
     m_built = true;
+    applyTextSettings(QPointer<AppScope>(m_scope));
     // The last session's text is back before any page can show or change it.
     const qsizetype restored = m_journal->start(TextJournal::defaultFolder());
     if (restored > 0 || !m_journal->unwritableFolder().isEmpty()) {

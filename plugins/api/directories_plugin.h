@@ -17,4 +17,8 @@ public:
     virtual QString executableDirectory() const = 0;
     // The user's configuration folder for this application (it may not exist yet).
     virtual QString applicationConfigDirectory() const = 0;
+    // The user's data folder for this application (it may not exist yet): files the user made
+    // with the program that are not settings, such as the personal word list. By default the
+    // configuration folder, for platforms that keep no other.
+    virtual QString applicationDataDirectory() const;
 };

@@ -33,3 +33,7 @@ QString QtDirectoriesPlugin::executableDirectory() const {
 QString QtDirectoriesPlugin::applicationConfigDirectory() const {
     return withoutTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
+
+QString QtDirectoriesPlugin::applicationDataDirectory() const {
+    return withoutTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}

@@ -11,4 +11,5 @@ public:
     QString documentsDirectory() const override;
     QString executableDirectory() const override;
     QString applicationConfigDirectory() const override;
+    QString applicationDataDirectory() const override;
 };

@@ -24,6 +24,10 @@ QString FakeDirectories::applicationConfigDirectory() const {
     return m_config;
 }
 
+QString FakeDirectories::applicationDataDirectory() const {
+    return QDir::homePath() + QStringLiteral("/.local/share/quillhub");
+}
+
 void FakeDirectories::setDocumentsDirectory(const QString& path) {
     std::lock_guard lock(m_mutex);
     m_documents = path;

@@ -16,6 +16,8 @@ public:
     QString documentsDirectory() const override;
     QString executableDirectory() const override;
     QString applicationConfigDirectory() const override;
+    // $HOME/.local/share/quillhub
+    QString applicationDataDirectory() const override;
 
     void setDocumentsDirectory(const QString& path);
     void setExecutableDirectory(const QString& path);

@@ -105,6 +105,13 @@ QString S::hint_please_turn_on_location() const {
     return qtTrId("hint_please_turn_on_location");
 }
 
+QString S::hint_spelling_dictionary_missing(const QString& package) const {
+    //: Toast once per scan language without an installed spelling dictionary; %1 is the Debian package that
+    //: brings it
+    //% "No spelling dictionary for the scan language. Install %1 to have it checked."
+    return qtTrId("hint_spelling_dictionary_missing").arg(package);
+}
+
 QString S::hint_text_restored(const QString& count) const {
     //: Toast at start when the text of the last session came back; %1 is how many characters
     //% "Restored %1 characters from your last session"
@@ -284,6 +291,13 @@ QString S::text_interface_language() const {
     return qtTrId("text_interface_language");
 }
 
+QString S::text_line_per_scan() const {
+    //: Switch on the settings page: each line the pen sends starts a new line instead of being joined to the
+    //: one before
+    //% "Each scanned line on its own line"
+    return qtTrId("text_line_per_scan");
+}
+
 QString S::text_pdf() const {
     //: Export bar button: PDF document
     //% "PDF"
@@ -347,6 +361,36 @@ QString S::text_speech_speed() const {
     //: Title of the speech-speed dialog
     //% "Speech speed control"
     return qtTrId("text_speech_speed");
+}
+
+QString S::text_spell_check() const {
+    //: Switch on the settings page that turns the spelling check of the text area on or off
+    //% "Check spelling"
+    return qtTrId("text_spell_check");
+}
+
+QString S::text_spelling_add() const {
+    //: Text area context menu over an unknown word: keeps the word in the user's own dictionary
+    //% "Add to dictionary"
+    return qtTrId("text_spelling_add");
+}
+
+QString S::text_spelling_ignore() const {
+    //: Text area context menu over an unknown word: no longer marks it until the program ends
+    //% "Ignore"
+    return qtTrId("text_spelling_ignore");
+}
+
+QString S::text_spelling_next() const {
+    //: Text area context menu: selects the next word the dictionary does not know (also F7)
+    //% "Next unknown word"
+    return qtTrId("text_spelling_next");
+}
+
+QString S::text_spelling_no_suggestions() const {
+    //: Text area context menu over an unknown word the dictionary has no correction for
+    //% "No suggestions"
+    return qtTrId("text_spelling_no_suggestions");
 }
 
 QString S::text_txt() const {

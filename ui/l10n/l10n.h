@@ -54,6 +54,7 @@ public:
     QString hint_copy_success() const;
     QString hint_language_not_support(const QString& name) const;
     QString hint_please_turn_on_location() const;
+    QString hint_spelling_dictionary_missing(const QString& package) const;
     QString hint_text_restored(const QString& count) const;
     QString hint_text_not_saved(const QString& folder) const;
     QString hint_typing_incomplete(const QString& words) const;
@@ -82,6 +83,7 @@ public:
     QString text_disagree() const;
     QString text_disconnect() const;
     QString text_interface_language() const;
+    QString text_line_per_scan() const;
     QString text_pdf() const;
     QString text_read_voice() const;
     QString text_scan_for_pc() const;
@@ -92,6 +94,11 @@ public:
     QString text_select_language() const;
     QString text_settings() const;
     QString text_speech_speed() const;
+    QString text_spell_check() const;
+    QString text_spelling_add() const;
+    QString text_spelling_ignore() const;
+    QString text_spelling_next() const;
+    QString text_spelling_no_suggestions() const;
     QString text_txt() const;
     QString text_type_into_windows() const;
     QString text_type_after_line() const;

@@ -8,6 +8,7 @@
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
+#include "ui/spelling/spell_checker.h"
 
 #include <QTimer>
 
@@ -470,7 +471,15 @@ void CommonBle::_handleReceiverData(const QByteArray& chunk) {
                        QStringLiteral("BLEResultProvider not found: the home page is gone"));
         return;
     }
-    scope->bleResultProvider().updateState(text);
+    BLEResultProvider& result = scope->bleResultProvider();
+    if (result.linePerScan() && !text.isEmpty()) {
+        // Kept on its own line: the line break takes the place of the space.
+        if (text.endsWith(QLatin1Char(' '))) {
+            text.chop(1);
+        }
+        text.append(QLatin1Char('\n'));
+    }
+    result.appendScannedLine(text, BleFrames::isUnspacedLanguage(_langId));
 }
 
 // ---- the scan-language command ---------------------------------------------------------
@@ -479,6 +488,8 @@ QCoro::Task<bool> CommonBle::sendData(const QString& text) {
     static const QString kLangPrefix = QStringLiteral("langId:");
     if (text.startsWith(kLangPrefix)) {
         _langId = QString(text).remove(kLangPrefix);
+        // Spelling follows the scan language, pen or no pen.
+        SpellChecker::instance().setLanguage(_langId);
         LoggerUtils::d(QStringLiteral("ble update langId:") + _langId);
     }
     if (_availability != 5 || _linkState != 2) {

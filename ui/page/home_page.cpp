@@ -19,6 +19,7 @@
 #include "ui/speech/speech_speed.h"
 #include "ui/speech/speech_speed_dialog.h"
 #include "ui/speech/voice_choice.h"
+#include "ui/spelling/spell_checker.h"
 #include "ui/theme/theme.h"
 #include "ui/typing/typing_bar.h"
 #include "ui/widgets/home_language_row.h"
@@ -552,6 +553,7 @@ QCoro::Task<void> HomePage::_initLanguage() {
                 self->_scanLanguageId = scan.scanId;
                 self->_scanLanguageName = scan.scanName;
             });
+            SpellChecker::instance().setLanguage(scan.scanId);
         }
     };
     // The read voice from the voices the synthesizer kept from an earlier start: shown at once.

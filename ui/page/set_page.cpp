@@ -4,11 +4,16 @@
 #include "ui/l10n/l10n.h"
 #include "ui/page/about_page.h"
 #include "ui/page/setland_page.h"
+#include "ui/provider/app_scope.h"
+#include "ui/provider/ble_result_provider.h"
+#include "ui/settings/shared_pre_utils.h"
+#include "ui/spelling/spell_checker.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/page_top_bar.h"
 #include "ui/widgets/settings_row.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
 #include <QPointer>
@@ -19,7 +24,9 @@ setPage::setPage(QWidget* parent)
     : Page(parent)
     , m_bar(new PageTopBar(this))
     , m_languageRow(nullptr)
-    , m_aboutRow(nullptr) {
+    , m_aboutRow(nullptr)
+    , m_linePerScan(nullptr)
+    , m_spellCheck(nullptr) {
     setObjectName(QStringLiteral("setPage"));
     setFocusPolicy(Qt::NoFocus);
     const ColorScheme& colors = Theme::colors();
@@ -39,7 +46,16 @@ setPage::setPage(QWidget* parent)
     m_languageRow = new SettingsRow(card);
     m_languageRow->setRuleBelow(true);
     m_aboutRow = new SettingsRow(card);
+    m_linePerScan = new QCheckBox(card);
+    m_linePerScan->setObjectName(QStringLiteral("linePerScanSwitch"));
+    m_spellCheck = new QCheckBox(card);
+    m_spellCheck->setObjectName(QStringLiteral("spellCheckSwitch"));
     rows->addWidget(m_languageRow);
+    for (QCheckBox* box : {m_linePerScan, m_spellCheck}) {
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setStyleSheet(QStringLiteral("QCheckBox { padding: 12px 16px; }"));
+        rows->addWidget(box);
+    }
     rows->addWidget(m_aboutRow);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 0, 16, 16);
@@ -47,10 +63,23 @@ setPage::setPage(QWidget* parent)
     body->addStretch(1);
     layout->addLayout(body, 1);
     setTabOrder(m_bar->backButton(), m_languageRow);
-    setTabOrder(m_languageRow, m_aboutRow);
+    setTabOrder(m_languageRow, m_linePerScan);
+    setTabOrder(m_linePerScan, m_spellCheck);
+    setTabOrder(m_spellCheck, m_aboutRow);
 
     connect(m_languageRow, &SettingsRow::clicked, this, [this] { openInterfaceLanguage(); });
     connect(m_aboutRow, &SettingsRow::clicked, this, &setPage::openAbout);
+    // Each switch acts at once and is remembered; the stores are not awaited (they log their own failures).
+    connect(m_linePerScan, &QCheckBox::toggled, this, [this](bool on) {
+        if (AppScope* scope = AppScope::of(this)) {
+            scope->bleResultProvider().setLinePerScan(on);
+        }
+        SharedPreUtils::setLinePerScan(on);
+    });
+    connect(m_spellCheck, &QCheckBox::toggled, this, [](bool on) {
+        SpellChecker::instance().setEnabled(on);
+        SharedPreUtils::setSpellCheck(on);
+    });
     build();
 }
 
@@ -66,6 +95,19 @@ void setPage::build() {
     m_languageRow->setLabel(s.text_interface_language());
     m_languageRow->setValue(m_languageName);
     m_aboutRow->setLabel(s.text_about());
+    m_linePerScan->setText(s.text_line_per_scan());
+    m_spellCheck->setText(s.text_spell_check());
+}
+
+void setPage::showEvent(QShowEvent* event) {
+    // The switches show what is in effect (read from cache.txt at start).
+    const QSignalBlocker lineBlocker(m_linePerScan);
+    const QSignalBlocker spellBlocker(m_spellCheck);
+    if (AppScope* scope = AppScope::of(this)) {
+        m_linePerScan->setChecked(scope->bleResultProvider().linePerScan());
+    }
+    m_spellCheck->setChecked(SpellChecker::instance().isEnabled());
+    Page::showEvent(event);
 }
 
 QCoro::Task<void> setPage::openInterfaceLanguage() {

@@ -7,11 +7,14 @@
 #endif
 
 class PageTopBar;
+class QCheckBox;
 class SettingsRow;
 
 // The settings page the home page's settings button opens: the interface
 // language (named in its own language, leading to the interface-language
-// page) and About (leading to the about page). It returns nothing.
+// page), two switches about the scanned text (each line on its own line;
+// spelling checked), and About (leading to the about page). It returns nothing.
+// The switches act at once and are stored in cache.txt.
 class APP_EXPORT setPage : public Page {
     Q_OBJECT
 public:
@@ -23,9 +26,12 @@ public:
     PageTopBar* topBar() const { return m_bar; }
     SettingsRow* languageRow() const { return m_languageRow; }
     SettingsRow* aboutRow() const { return m_aboutRow; }
+    QCheckBox* linePerScanSwitch() const { return m_linePerScan; }
+    QCheckBox* spellCheckSwitch() const { return m_spellCheck; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build();
@@ -36,4 +42,6 @@ private:
     PageTopBar* m_bar;
     SettingsRow* m_languageRow;
     SettingsRow* m_aboutRow;
+    QCheckBox* m_linePerScan;
+    QCheckBox* m_spellCheck;
 };

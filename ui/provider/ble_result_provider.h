@@ -17,6 +17,16 @@ public:
     // views first, then this holder notifies its own listeners. An empty text
     // changes nothing but still clears the selection and notifies both.
     void updateState(const QString& text);
+    // Appends one line the pen scanned, as the link spaced it ("menarbeit "), joining it to a
+    // word broken at the end of the text (LineJoin, with the scan language's dictionary);
+    // `unspaced` for languages written without spaces, which are never joined. Notifies like
+    // updateState().
+    void appendScannedLine(const QString& line, bool unspaced);
+
+    // Whether each scanned line is kept on its own line (poems, addresses, lists) instead of
+    // being joined to the one before with a space. The link asks it for each line.
+    bool linePerScan() const { return m_linePerScan; }
+    void setLinePerScan(bool on) { m_linePerScan = on; }
 
 Q_SIGNALS:
     void changed();
@@ -26,4 +36,5 @@ Q_SIGNALS:
 
 private:
     TextController* m_textController;
+    bool m_linePerScan = false;
 };

@@ -18,6 +18,19 @@ void TextController::append(const QString& text) {
     Q_EMIT changed(change);
 }
 
+void TextController::appendJoined(qsizetype from, const QString& replacement, const QString& text) {
+    from = qBound<qsizetype>(0, from, m_text.size());
+    const QString joined = replacement + text;
+    JoinedLine join{from, m_text.mid(from) + text, joined};
+    const TextChange change{from, m_text.size() - from, joined.size()};
+    m_text.truncate(from);
+    m_text.append(joined);
+    m_selection = {};
+    m_join = std::move(join);
+    Q_EMIT changed(change);
+    m_join.reset();
+}
+
 void TextController::replace(qsizetype start, qsizetype end, const QString& text,
                              TextSelection selectionAfter) {
     start = qBound<qsizetype>(0, start, m_text.size());

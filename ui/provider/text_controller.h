@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 // A selection in the text: anchor and caret as offsets in UTF-16 code units.
 // The default one means "no selection and no caret".
 struct APP_EXPORT TextSelection {
@@ -48,10 +50,24 @@ public:
     // Adds `text` at the end, never at the caret; no selection remains. An
     // empty text changes nothing but still clears the selection and notifies.
     void append(const QString& text);
+    // Appends `text` at the end after replacing [from, end) with `replacement`: the pen's next
+    // line joined to a word it broke at the end of the one before. One change for the views;
+    // while it is being told, lineJoin() holds what the text read as received, so that the
+    // edit history can take the join back. No selection remains.
+    void appendJoined(qsizetype from, const QString& replacement, const QString& text);
     void clear() { setText(QString()); }
     // An edit made in a view: replaces [start, end) with `text` and sets the selection that follows it.
     void replace(qsizetype start, qsizetype end, const QString& text, TextSelection selectionAfter);
     void setSelection(TextSelection selection);
+
+    // The join of the change being told: from `start`, the text read `received` and now reads `joined`.
+    struct JoinedLine {
+        qsizetype start = 0;
+        QString received;
+        QString joined;
+    };
+    // Only during the changed() that appendJoined() sends; null otherwise.
+    const JoinedLine* lineJoin() const { return m_join ? &*m_join : nullptr; }
 
 Q_SIGNALS:
     // After every change of the text or the selection. `change` says which part of the text changed
@@ -63,4 +79,5 @@ private:
 
     QString m_text;
     TextSelection m_selection;
+    std::optional<JoinedLine> m_join;
 };

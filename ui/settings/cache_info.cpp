@@ -79,6 +79,8 @@ CacheInfo CacheInfo::fromJson(const Json& map) {
             throw std::runtime_error("keyTypeAfterLine must be space, newline or none");
         }
     }
+    info.keyLinePerScan = map.contains("keyLinePerScan") ? flag(map, "keyLinePerScan") : info.keyLinePerScan;
+    info.keySpellCheck = map.contains("keySpellCheck") ? flag(map, "keySpellCheck") : info.keySpellCheck;
     return info;
 }
 
@@ -95,6 +97,12 @@ Json CacheInfo::toJson() const {
     }
     if (keyTypeAfterLine != QLatin1String(kAfterLineSpace)) {
         map["keyTypeAfterLine"] = utf8(keyTypeAfterLine);
+    }
+    if (keyLinePerScan) {
+        map["keyLinePerScan"] = keyLinePerScan;
+    }
+    if (!keySpellCheck) {
+        map["keySpellCheck"] = keySpellCheck;
     }
     return map;
 }

@@ -17,22 +17,26 @@ struct APP_EXPORT CacheInfo {
     QString keySynthesisLanguage;
     double keyPlaySpeed = 0.5;
     // Typing each scanned line into the window the user works in (off at first), and what follows
-    // each typed line: "space", "newline" or "none". Both are optional in the file: a file without
-    // them reads as the defaults, and they are written only when they differ from the defaults, so
-    // a user who never turns typing on keeps the six-member file of earlier releases.
+    // each typed line: "space", "newline" or "none".
     bool keyTypeIntoWindows = false;
     QString keyTypeAfterLine = QString::fromLatin1(kAfterLineSpace);
+    // Each scanned line kept on a line of its own, and spelling checked in the scan language.
+    bool keyLinePerScan = false;
+    bool keySpellCheck = true;
+    // The members after the first six are optional in the file: a file without them reads as the
+    // defaults, and they are written only when they differ from the defaults, so a user who never
+    // touches them keeps the six-member file of earlier releases.
 
     static constexpr char kAfterLineSpace[] = "space";
     static constexpr char kAfterLineNewLine[] = "newline";
     static constexpr char kAfterLineNone[] = "none";
 
     // Fills every field from a decoded JSON object. Reading is strict: a missing
-    // key, a null or a wrong type (a whole number such as 1 where keyPlaySpeed
-    // wants 1.0) throws std::exception with a description; so does a typing member that is present
+    // key of the first six, a null or a wrong type (a whole number such as 1 where keyPlaySpeed
+    // wants 1.0) throws std::exception with a description; so does a later member that is present
     // with a wrong type or an unknown value. Unknown members are ignored.
     static CacheInfo fromJson(const nlohmann::ordered_json& map);
-    // The six members in file order, then the typing members that differ from their defaults.
+    // The six members in file order, then the later members that differ from their defaults.
     nlohmann::ordered_json toJson() const;
 
     // Decodes the UTF-8 bytes of cache.txt; throws like fromJson, and also when the

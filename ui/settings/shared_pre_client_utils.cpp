@@ -191,3 +191,19 @@ QCoro::Task<QString> SharedPreClientUtils::getTypeAfterLine() {
 QCoro::Task<bool> SharedPreClientUtils::setTypeAfterLine(QString value) {
     co_return co_await update([&value](CacheInfo& info) { info.keyTypeAfterLine = value; });
 }
+
+QCoro::Task<bool> SharedPreClientUtils::getLinePerScan() {
+    co_return co_await read(&CacheInfo::keyLinePerScan);
+}
+
+QCoro::Task<bool> SharedPreClientUtils::setLinePerScan(bool value) {
+    co_return co_await update([value](CacheInfo& info) { info.keyLinePerScan = value; });
+}
+
+QCoro::Task<bool> SharedPreClientUtils::getSpellCheck() {
+    co_return co_await read(&CacheInfo::keySpellCheck);
+}
+
+QCoro::Task<bool> SharedPreClientUtils::setSpellCheck(bool value) {
+    co_return co_await update([value](CacheInfo& info) { info.keySpellCheck = value; });
+}

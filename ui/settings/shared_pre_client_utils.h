@@ -32,6 +32,10 @@ public:
     // "space", "newline" or "none" (CacheInfo::kAfterLine...).
     static QCoro::Task<QString> getTypeAfterLine();
     static QCoro::Task<bool> setTypeAfterLine(QString value);
+    static QCoro::Task<bool> getLinePerScan();
+    static QCoro::Task<bool> setLinePerScan(bool value);
+    static QCoro::Task<bool> getSpellCheck();
+    static QCoro::Task<bool> setSpellCheck(bool value);
 
     // The record in the file, or the default record (written to the file when
     // there is none yet).

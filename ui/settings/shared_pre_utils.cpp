@@ -57,3 +57,19 @@ QCoro::Task<QString> SharedPreUtils::getTypeAfterLine() {
 QCoro::Task<bool> SharedPreUtils::setTypeAfterLine(QString value) {
     co_return co_await SharedPreClientUtils::setTypeAfterLine(std::move(value));
 }
+
+QCoro::Task<bool> SharedPreUtils::getLinePerScan() {
+    co_return co_await SharedPreClientUtils::getLinePerScan();
+}
+
+QCoro::Task<bool> SharedPreUtils::setLinePerScan(bool value) {
+    co_return co_await SharedPreClientUtils::setLinePerScan(value);
+}
+
+QCoro::Task<bool> SharedPreUtils::getSpellCheck() {
+    co_return co_await SharedPreClientUtils::getSpellCheck();
+}
+
+QCoro::Task<bool> SharedPreUtils::setSpellCheck(bool value) {
+    co_return co_await SharedPreClientUtils::setSpellCheck(value);
+}

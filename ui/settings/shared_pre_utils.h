@@ -24,4 +24,8 @@ public:
     // "space", "newline" or "none" (CacheInfo::kAfterLine...).
     static QCoro::Task<QString> getTypeAfterLine();
     static QCoro::Task<bool> setTypeAfterLine(QString value);
+    static QCoro::Task<bool> getLinePerScan();
+    static QCoro::Task<bool> setLinePerScan(bool value);
+    static QCoro::Task<bool> getSpellCheck();
+    static QCoro::Task<bool> setSpellCheck(bool value);
 };

@@ -43,6 +43,11 @@
         <extracomment>Not shown on the desktop; kept for the pen&apos;s companion apps</extracomment>
         <translation>Veuillez activer le Bluetooth et l&apos;autorisation de localisation</translation>
     </message>
+    <message id="hint_spelling_dictionary_missing">
+        <source>No spelling dictionary for the scan language. Install %1 to have it checked.</source>
+        <extracomment>Toast once per scan language without an installed spelling dictionary; %1 is the Debian package that brings it</extracomment>
+        <translation>Aucun dictionnaire pour la langue de numérisation. Installez %1 pour vérifier l’orthographe.</translation>
+    </message>
     <message id="hint_text_restored">
         <source>Restored %1 characters from your last session</source>
         <extracomment>Toast at start when the text of the last session came back; %1 is how many characters</extracomment>
@@ -183,6 +188,11 @@
         <extracomment>Title of the interface-language page and its row on the settings page</extracomment>
         <translation>Langue de l&apos;interface</translation>
     </message>
+    <message id="text_line_per_scan">
+        <source>Each scanned line on its own line</source>
+        <extracomment>Switch on the settings page: each line the pen sends starts a new line instead of being joined to the one before</extracomment>
+        <translation>Chaque ligne numérisée sur sa propre ligne</translation>
+    </message>
     <message id="text_pdf">
         <source>PDF</source>
         <extracomment>Export bar button: PDF document</extracomment>
@@ -246,6 +256,31 @@
         <source>Speech speed control</source>
         <extracomment>Title of the speech-speed dialog</extracomment>
         <translation>Réglage de la vitesse de lecture</translation>
+    </message>
+    <message id="text_spell_check">
+        <source>Check spelling</source>
+        <extracomment>Switch on the settings page that turns the spelling check of the text area on or off</extracomment>
+        <translation>Vérifier l’orthographe</translation>
+    </message>
+    <message id="text_spelling_add">
+        <source>Add to dictionary</source>
+        <extracomment>Text area context menu over an unknown word: keeps the word in the user&apos;s own dictionary</extracomment>
+        <translation>Ajouter au dictionnaire</translation>
+    </message>
+    <message id="text_spelling_ignore">
+        <source>Ignore</source>
+        <extracomment>Text area context menu over an unknown word: no longer marks it until the program ends</extracomment>
+        <translation>Ignorer</translation>
+    </message>
+    <message id="text_spelling_next">
+        <source>Next unknown word</source>
+        <extracomment>Text area context menu: selects the next word the dictionary does not know (also F7)</extracomment>
+        <translation>Mot inconnu suivant</translation>
+    </message>
+    <message id="text_spelling_no_suggestions">
+        <source>No suggestions</source>
+        <extracomment>Text area context menu over an unknown word the dictionary has no correction for</extracomment>
+        <translation>Aucune suggestion</translation>
     </message>
     <message id="text_txt">
         <source>txt</source>

@@ -1,5 +1,7 @@
 #include "ui/widgets/text_area/scanned_text_area.h"
 
+#include "ui/l10n/l10n.h"
+#include "ui/spelling/spell_checker.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/text_area/scanned_text_area_accessible.h"
 
@@ -82,6 +84,23 @@ ScannedTextArea::ScannedTextArea(TextController* controller, QWidget* parent)
         m_shownSelection = m_controller->selection();
         m_shownCaret = cursorPosition();
     }
+    // After the edit control, so that the view's lines follow a change before its marks are redrawn.
+    m_spellMarks = new SpellMarks(
+        m_controller, &SpellChecker::instance(),
+        [this]() -> std::pair<qsizetype, qsizetype> {
+            if (!m_controller || m_index.lineCount() == 0) {
+                return {0, 0};
+            }
+            const auto [first, last] = visibleLines();
+            const TextLineIndex::LineInfo end = m_index.line(qMin(last, m_index.lineCount() - 1));
+            return {m_index.line(first).start, end.start + end.length};
+        },
+        this);
+    connect(m_spellMarks, &SpellMarks::marksChanged, this, [this](qsizetype from, qsizetype to) {
+        if (isVisible()) {
+            repaintPositions(qMin(from, textLength()), qMin(to, textLength()));
+        }
+    });
 }
 
 ScannedTextArea::~ScannedTextArea() = default;
@@ -805,6 +824,9 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
     }
     painter.setPen(pal.color(QPalette::Text));
     layout->draw(&painter, origin, selections);
+    if (preedit.isEmpty() || !caretHere) {
+        drawSpellingWaves(painter, info, line, origin);
+    }
     if (caretHere && hasFocus() && !isReadOnly() && m_caretOn) {
         int position = int(caret - info.start);
         if (!preedit.isEmpty()) {
@@ -816,6 +838,41 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
         painter.setPen(pal.color(QPalette::Text));
         layout->drawCursor(&painter, origin, position, m_cursorWidth);
     }
+}
+
+void ScannedTextArea::drawSpellingWaves(QPainter& painter, const TextLineIndex::LineInfo& info,
+                                        const QTextLine& line, const QPointF& origin) {
+    const QList<SpellWords::Span> marks = m_spellMarks->marksIn(info.start, info.start + info.length);
+    if (marks.isEmpty()) {
+        return;
+    }
+    // Drawn here rather than as a format of the layout: a format range makes the layout draw the
+    // line once more for each range, which a line full of misread words would pay on every frame.
+    // The wave stays inside the line's descent, so it never reaches out of the line's box.
+    const qreal amplitude = 1.0;
+    const qreal period = 4.0;
+    const qreal middle =
+        origin.y() + line.ascent() + qBound(amplitude, line.descent() / 2, line.descent() - amplitude);
+    QPen pen(Theme::colors().error, 1.0);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(pen);
+    for (const SpellWords::Span& mark : marks) {
+        const qsizetype from = qMax(mark.start, info.start);
+        const qsizetype to = qMin(mark.end(), info.start + info.length);
+        const qreal a = line.cursorToX(int(from - info.start));
+        const qreal b = line.cursorToX(int(to - info.start));
+        const qreal left = origin.x() + qMin(a, b);
+        const qreal right = origin.x() + qMax(a, b);
+        QPolygonF wave;
+        int step = 0;
+        for (qreal x = left; x < right; x += period / 2, ++step) {
+            wave.append(QPointF(x, middle + (step % 2 == 0 ? amplitude : -amplitude)));
+        }
+        wave.append(QPointF(right, middle + (step % 2 == 0 ? amplitude : -amplitude)));
+        painter.drawPolyline(wave);
+    }
+    painter.restore();
 }
 
 std::unique_ptr<QTextLayout> ScannedTextArea::composingLayout(const QString& current,
@@ -938,7 +995,21 @@ void ScannedTextArea::focusOutEvent(QFocusEvent* event) {
 }
 
 void ScannedTextArea::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F7 && event->modifiers() == Qt::NoModifier) {
+        nextUnknownWord();
+        event->accept();
+        return;
+    }
     m_control.processKeyEvent(event);
+}
+
+void ScannedTextArea::nextUnknownWord() {
+    const std::optional<SpellWords::Span> next = m_spellMarks->nextMark(cursorPosition());
+    if (!next) {
+        return;
+    }
+    select(next->start, next->end());
+    ensureVisible(next->start);
 }
 
 // --- Visual lines, for the control's caret moves -------------------------------------------------
@@ -1098,13 +1169,72 @@ QMenu* ScannedTextArea::createStandardContextMenu() {
     return menu;
 }
 
+QMenu* ScannedTextArea::createContextMenu(qsizetype position) {
+    QMenu* standard = createStandardContextMenu();
+    const std::optional<SpellWords::Span> mark = m_spellMarks->markAt(position);
+    SpellChecker& checker = SpellChecker::instance();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("textAreaMenu"));
+    const S s = S::of(this);
+    if (mark && m_controller) {
+        const QString word = m_controller->text().mid(mark->start, mark->length);
+        const qsizetype start = mark->start;
+        const qsizetype end = mark->end();
+        const QStringList suggestions = checker.suggestions(word, 5);
+        for (const QString& suggestion : suggestions) {
+            QAction* action = menu->addAction(suggestion);
+            action->setObjectName(QStringLiteral("spelling-suggestion"));
+            action->setEnabled(!isReadOnly());
+            QFont bold = action->font();
+            bold.setBold(true);
+            action->setFont(bold);
+            connect(action, &QAction::triggered, this, [this, start, end, word, suggestion] {
+                // Only while the word is still there: the text may have changed under the open menu.
+                if (m_controller && m_controller->text().mid(start, end - start) == word) {
+                    replaceRange(start, end, suggestion);
+                }
+            });
+        }
+        if (suggestions.isEmpty()) {
+            QAction* none = menu->addAction(s.text_spelling_no_suggestions());
+            none->setObjectName(QStringLiteral("spelling-none"));
+            none->setEnabled(false);
+        }
+        QAction* add = menu->addAction(s.text_spelling_add());
+        add->setObjectName(QStringLiteral("spelling-add"));
+        connect(add, &QAction::triggered, this, [word] { SpellChecker::instance().addToDictionary(word); });
+        QAction* ignore = menu->addAction(s.text_spelling_ignore());
+        ignore->setObjectName(QStringLiteral("spelling-ignore"));
+        connect(ignore, &QAction::triggered, this, [word] { SpellChecker::instance().ignore(word); });
+        menu->addSeparator();
+    }
+    const QList<QAction*> actions = standard->actions();
+    for (QAction* action : actions) {
+        action->setParent(menu);
+        menu->addAction(action);
+    }
+    delete standard;
+    if (checker.isActive()) {
+        menu->addSeparator();
+        QAction* next = menu->addAction(s.text_spelling_next() + QLatin1Char('\t') +
+                                        QKeySequence(Qt::Key_F7).toString(QKeySequence::NativeText));
+        next->setObjectName(QStringLiteral("spelling-next"));
+        next->setEnabled(m_spellMarks->count() > 0);
+        connect(next, &QAction::triggered, this, &ScannedTextArea::nextUnknownWord);
+    }
+    return menu;
+}
+
 void ScannedTextArea::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     QPoint at = event->globalPos();
+    qsizetype position = cursorPosition();
     if (event->reason() == QContextMenuEvent::Keyboard) {
         at = viewport()->mapToGlobal(cursorRect().bottomLeft());
+    } else {
+        position = positionAt(viewport()->mapFromGlobal(event->globalPos()));
     }
+    QMenu* menu = createContextMenu(position);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(at);
 }
 

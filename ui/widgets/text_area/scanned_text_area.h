@@ -5,6 +5,7 @@
 #include "ui/widgets/text_area/ink_overhang.h"
 #include "ui/widgets/text_area/line_breaker.h"
 #include "ui/widgets/text_area/line_layout_cache.h"
+#include "ui/widgets/text_area/spell_marks.h"
 #include "ui/widgets/text_area/text_edit_control.h"
 #include "ui/widgets/text_area/text_line_geometry.h"
 #include "ui/widgets/text_area/text_line_index.h"
@@ -19,6 +20,7 @@
 
 class QMenu;
 class QTextLayout;
+class QTextLine;
 
 // The home page's editable text area: a plain-text view of the shared
 // TextController that stays fast when the pen has filled one paragraph with a
@@ -44,6 +46,10 @@ class QTextLayout;
 // business, not the widget's users'). The widget keeps what needs a window:
 // layout and scrolling, painting and the caret blink, the mouse, the context
 // menu and what assistive technologies are told.
+//
+// Words the scan language's dictionary does not know (SpellMarks) get a wavy
+// underline; the context menu over one offers its corrections, adding it to
+// the user's dictionary and ignoring it, and F7 goes to the next one.
 class APP_EXPORT ScannedTextArea : public QAbstractScrollArea, private TextLineGeometry {
     Q_OBJECT
     Q_PROPERTY(QString placeholderText READ placeholderText WRITE setPlaceholderText)
@@ -79,6 +85,13 @@ public:
 
     // The standard edit menu (Undo, Redo, Cut, Copy, Paste, Delete, Select All); the caller owns it.
     QMenu* createStandardContextMenu();
+    // The context menu for `position`: over an unknown word, up to five corrections, "Add to
+    // dictionary" and "Ignore" first, then the standard menu and the step to the next unknown
+    // word. The caller owns it.
+    QMenu* createContextMenu(qsizetype position);
+
+    // The unknown words, for the view, the accessibility interface and checks.
+    SpellMarks* spellMarks() const { return m_spellMarks; }
 
     // Geometry, in viewport coordinates.
     QRect cursorRect() const;
@@ -126,6 +139,8 @@ public Q_SLOTS:
     void deleteSelectedText();
     // Shows the end of the text and follows what is appended.
     void scrollToEnd();
+    // Selects the next unknown word after the caret (from the start after the last one) and shows it.
+    void nextUnknownWord();
 
 Q_SIGNALS:
     // After each change of the text the user made here (typing, deleting,
@@ -203,6 +218,9 @@ private:
 
     void drawLine(QPainter& painter, qsizetype lineNumber, const QString& text,
                   const TextSelection& selection, qsizetype caret, int scroll);
+    // The wavy lines under the unknown words of a line, over its drawn glyphs.
+    void drawSpellingWaves(QPainter& painter, const TextLineIndex::LineInfo& info, const QTextLine& line,
+                           const QPointF& origin);
     // The caret's line with the input method's composition in it, as it is drawn.
     std::unique_ptr<QTextLayout> composingLayout(const QString& text, const TextLineIndex::LineInfo& info,
                                                  qsizetype caret) const;
@@ -261,4 +279,5 @@ private:
     QBasicTimer m_blinkTimer;
     bool m_caretOn = true;
     QBasicTimer m_layoutTimer;
+    SpellMarks* m_spellMarks = nullptr;
 };

@@ -231,10 +231,20 @@ void ScannedTextAreaAccessible::scrollToSubstring(int startIndex, int endIndex) 
 }
 
 QString ScannedTextAreaAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-    // Plain text: one run of the same attributes over everything.
-    Q_UNUSED(offset);
-    *startOffset = 0;
-    *endOffset = characterCount();
+    // Plain text: the only attribute is a word the dictionary does not know, told as browsers
+    // tell their own spelling marks, so that a screen reader can announce it.
+    const int count = characterCount();
+    offset = qBound(0, offset, count);
+    const SpellMarks* marks = area()->spellMarks();
+    const QList<SpellWords::Span> here = marks->marksIn(offset, offset + 1);
+    if (!here.isEmpty() && here.front().start <= offset && offset < here.front().end()) {
+        *startOffset = int(here.front().start);
+        *endOffset = int(here.front().end());
+        return QStringLiteral("invalid:spelling;");
+    }
+    const auto [from, to] = marks->unmarkedRunAt(offset, count);
+    *startOffset = int(from);
+    *endOffset = int(to);
     return QString();
 }
 

@@ -321,7 +321,11 @@ void TextEditControl::onControllerChanged(const TextChange& change) {
             }
         } else {
             const qsizetype length = textLength();
-            m_undo.externalChange(change, length - change.inserted + change.removed);
+            if (const TextController::JoinedLine* join = m_controller->lineJoin()) {
+                m_undo.recordJoin(join->start, join->received, join->joined);
+            } else {
+                m_undo.externalChange(change, length - change.inserted + change.removed);
+            }
             if (!m_controller->selection().isValid()) {
                 // The pen's text cleared the selection: the caret waits at the end.
                 m_caret = length;

@@ -1,5 +1,7 @@
 #include "ui/widgets/text_area/text_undo_stack.h"
 
+#include <utility>
+
 namespace {
 
 // A step holds at most this much typing, so one undo never takes back a whole session of it.
@@ -52,6 +54,29 @@ std::optional<TextUndoStack::Step> TextUndoStack::takeRedo() {
     Step step = m_redo.takeLast();
     m_undo.append(step);
     return step;
+}
+
+void TextUndoStack::recordJoin(qsizetype position, const QString& received, const QString& joined) {
+    m_open = false;
+    m_redo.clear();
+    if (!m_undo.isEmpty()) {
+        Step& last = m_undo.last();
+        const qsizetype lastEnd = last.position + last.inserted.size();
+        if (last.kind == Kind::LineJoin && position >= last.position && position < lastEnd) {
+            // The text from `position` to the end of the last join is the tail of that join's
+            // line, which it brought in unchanged: as received it reads the same.
+            last.removed += received.mid(lastEnd - position);
+            last.inserted = last.inserted.left(position - last.position) + joined;
+            return;
+        }
+    }
+    for (const Step& step : std::as_const(m_undo)) {
+        if (step.position + qMax(step.inserted.size(), step.removed.size()) > position) {
+            m_undo.clear();
+            break;
+        }
+    }
+    m_undo.append(Step{position, received, joined, TextSelection{}, Kind::LineJoin});
 }
 
 void TextUndoStack::externalChange(const TextChange& change, qsizetype lengthBefore) {

@@ -15,7 +15,9 @@
 // emptied.
 class APP_EXPORT TextUndoStack {
 public:
-    enum class Kind { Typing, Backspace, DeleteForward, Other };
+    // LineJoin: the pen's line joined to a word broken at the end of the line before; undoing it
+    // brings back the text as received.
+    enum class Kind { Typing, Backspace, DeleteForward, Other, LineJoin };
 
     struct Step {
         qsizetype position = 0;
@@ -36,6 +38,11 @@ public:
     std::optional<Step> takeUndo();
     // The step to redo, moved back to the undo side.
     std::optional<Step> takeRedo();
+    // The pen's line joined at `position` (the text there read `received`, it reads `joined`; the
+    // text ended there). A join into the line the join before it brought extends that step, so one
+    // undo gives back all the line breaks the chain of joins took. A join into a step of the
+    // user's own would leave that step pointing at changed text: the history is then emptied.
+    void recordJoin(qsizetype position, const QString& received, const QString& joined);
     // Called for every change of the text that is not one of the steps.
     void externalChange(const TextChange& change, qsizetype lengthBefore);
     void clear();
