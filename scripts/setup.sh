@@ -15,6 +15,8 @@ packages=(
   qcoro-qt6-dev nlohmann-json3-dev zlib1g-dev
   # tests: readers of our documents, private buses, a real window, real voices
   poppler-utils unrtf dbus python3-dbus python3-gi
+  # system fonts the PDF tests draw with where the bundled ones end (Georgian, Arabic, Devanagari)
+  fonts-dejavu-core fonts-lohit-deva
   xvfb xauth at-spi2-core dbus-x11 python3-pyatspi imagemagick
   xclip libx11-6 libxtst6
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libspeechd-dev
