@@ -1,11 +1,14 @@
-// The compact writing of the exported PDF. The input is either a whole file, or
-// (first byte odd) a page's content stream and the CID font's /W array, put into
-// a small file of the layout Qt writes. Whatever it is given, the pass must not
-// crash, and what it returns is the input itself or a smaller file whose
-// cross-reference stream finds every object it lists where it says.
+// The compact writing of the exported PDF, and the text layer's reading of font
+// tables. The input (by its first byte) is a whole file; or a page's content
+// stream and the CID font's /W array, or its /DW alone, put into a small file of
+// the layout Qt writes; or a font's 'cmap', 'GSUB' and 'maxp' tables. Whatever it
+// is given, no pass may crash; the compact pass returns the input itself or a
+// smaller file whose cross-reference stream finds every object it lists where it
+// says, and the font tables give each glyph a text of bounded length.
 
 #include "ui/storage/pdf_compact.h"
 #include "ui/storage/pdf_syntax.h"
+#include "ui/storage/pdf_text_layer.h"
 #include "ui/storage/pdf_text_runs.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -24,7 +27,8 @@ namespace {
         }                                                                                                    \
     } while (false)
 
-QByteArray onePage(const QByteArray& content, const QByteArray& widths) {
+// `widths` is the CID font's /W array, or with `onlyDefault` its /DW number.
+QByteArray onePage(const QByteArray& content, const QByteArray& widths, bool onlyDefault) {
     const QList<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -32,7 +36,8 @@ QByteArray onePage(const QByteArray& content, const QByteArray& widths) {
         "<< /Length 5 0 R >>\nstream\n" + content + "\nendstream",
         QByteArray::number(content.size()),
         "<< /Type /Font /Subtype /Type0 /BaseFont /T /Encoding /Identity-H /DescendantFonts [7 0 R] >>",
-        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /T /W " + widths + " >>",
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /T " + QByteArray(onlyDefault ? "/DW " : "/W ") +
+            widths + " >>",
     };
     QByteArray pdf = "%PDF-1.4\n";
     QByteArray xref = "xref\n0 8\n0000000000 65535 f \n";
@@ -84,12 +89,33 @@ void checkCrossReferenceStream(const QByteArray& pdf) {
     }
 }
 
+// A font's tables read for the text of its glyphs.
+void readFontTables(FuzzedDataProvider& in) {
+    const std::string maxp = in.ConsumeRandomLengthString(8);
+    const std::string gsub = in.ConsumeRandomLengthString(4096);
+    const std::string cmap = in.ConsumeRemainingBytesAsString();
+    const auto view = [](const std::string& s) { return QByteArrayView(s.data(), qsizetype(s.size())); };
+    PdfTextLayer::characterMap(view(cmap));
+    const PdfTextLayer::GlyphText glyphs = PdfTextLayer::GlyphText::read(view(cmap), view(gsub), view(maxp));
+    CHECK(glyphs.glyphCount() >= 0 && glyphs.glyphCount() <= 0x10000);
+    for (int g = 0; g < glyphs.glyphCount(); ++g) {
+        // A ligature's text is its components' texts, within a bound however they nest.
+        CHECK(glyphs.text(quint32(g)).size() <= 64);
+        glyphs.qtCharacter(quint32(g));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     QByteArray pdf;
-    if (in.ConsumeIntegral<uint8_t>() % 2 == 1) {
+    const uint8_t mode = in.ConsumeIntegral<uint8_t>() % 4;
+    if (mode == 3) {
+        readFontTables(in);
+        return 0;
+    }
+    if (mode == 1 || mode == 2) {
         const std::string widths = in.ConsumeRandomLengthString(256);
         const std::string content = in.ConsumeRemainingBytesAsString();
         const QByteArray page(content.data(), qsizetype(content.size()));
@@ -102,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             PdfTextRuns::write(*scanned, fonts);
         }
-        pdf = onePage(page, QByteArray(widths.data(), qsizetype(widths.size())));
+        pdf = onePage(page, QByteArray(widths.data(), qsizetype(widths.size())), mode == 2);
     } else {
         const std::string whole = in.ConsumeRemainingBytesAsString();
         pdf = QByteArray(whole.data(), qsizetype(whole.size()));

@@ -17,6 +17,8 @@ packages=(
   libx11-dev libxtst-dev libwayland-dev libwayland-bin libxkbcommon-dev
   # tests: readers of our documents, private buses, a real window, real voices
   poppler-utils unrtf dbus python3-dbus python3-gi
+  # system fonts the PDF tests draw with where the bundled ones end (Georgian, Arabic, Devanagari)
+  fonts-dejavu-core fonts-lohit-deva
   xvfb xauth at-spi2-core dbus-x11 python3-pyatspi imagemagick
   xclip libx11-6 libxtst6
   # typing into other windows: a GTK text view as the target window, a headless sway

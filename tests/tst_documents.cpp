@@ -17,9 +17,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -43,6 +47,15 @@ QString withoutWhiteSpace(QString text) {
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The names of the fonts in a PDF, as pdffonts lists them.
+QStringList fontNames(const QString& pdf) {
+    QStringList names;
+    for (const QString& line : run("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2)) {
+        names.append(line.section(' ', 0, 0));
+    }
+    return names;
 }
 
 } // namespace
@@ -89,6 +102,24 @@ private Q_SLOTS:
         m_host.reset();
         m_engine.reset();
         Clock::setOverride({});
+    }
+
+    // The first PDF export of the process reads and registers its fonts (some 12 MB; 338 ms
+    // of the UI thread in the sanitizer build when it ran there): it does so on its worker, and
+    // the UI thread goes on with its events meanwhile. Each font registered tells the
+    // application (fontDatabaseChanged) on the thread that registers it. The first test of
+    // the program, so that no export has registered the fonts before.
+    void firstPdfExportSetsUpItsFontsOffTheUiThread() {
+        QList<QThread*> registeredOn;
+        const QMetaObject::Connection watch = connect(
+            qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+            [&registeredOn] { registeredOn.append(QThread::currentThread()); }, Qt::DirectConnection);
+        const QString path = wait(FileUtils::textToPDF(
+            "ja-JP", QString::fromUtf8("最初の書き出し。The first office files a flag.")));
+        disconnect(watch);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(!registeredOn.isEmpty());
+        QVERIFY2(!registeredOn.contains(QThread::currentThread()), "a font was set up on the UI thread");
     }
 
     // --- plain text ---
@@ -286,8 +317,14 @@ private Q_SLOTS:
         QFETCH(QString, asset);
         QCOMPARE(PdfExport::fontAssetFor(langId), asset);
         QCOMPARE(PdfExport::fontAssetsInOrder(langId).first(), asset);
-        QCOMPARE(PdfExport::fontAssetsInOrder(langId).size(), 3);
-        QVERIFY(QFile::exists(":/" + asset));
+        // The other two of the three follow it, then the symbols and emoji.
+        const QStringList order = PdfExport::fontAssetsInOrder(langId);
+        QCOMPARE(order.size(), 4);
+        QCOMPARE(QSet<QString>(order.begin(), order.begin() + 3).size(), 3);
+        QCOMPARE(order.last(), "assets/font/Symbola_hint.ttf");
+        for (const QString& each : order) {
+            QVERIFY(QFile::exists(":/" + each));
+        }
     }
 
     void pdfReadsBackWithItsFontsEmbedded_data() {
@@ -349,35 +386,127 @@ private Q_SLOTS:
 
     // What the eye sees is what search, copy and screen readers get: every
     // character drawn comes back out of the text layer, beyond the BMP and
-    // without any font too, and only the bundled faces and the boxes go in.
+    // without any font too. Emoji and symbols are drawn from the bundled
+    // Symbola, as outlines; only a character no font has becomes a box.
     void pdfTextLayerHoldsEveryCharacterDrawn_data() {
         QTest::addColumn<QString>("langId");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("fonts"); // that must be in the document
+        QTest::addColumn<bool>("boxes");        // whether any character is a box
         QTest::newRow("emoji") << "en-US"
-                               << QString::fromUtf8("Smile 😀 please. Thumbs 👍🏽 up! 😀 again.");
+                               << QString::fromUtf8(
+                                      "Smile 😀 please. Thumbs 👍🏽 up! 😀 again ❤ ☕.")
+                               << QStringList{"Roboto-Black", "Symbola"} << false;
         QTest::newRow("beyond the BMP among Japanese")
-            << "ja-JP" << QString::fromUtf8("𝄞 の楽譜。𠮷野家で食べた。🇯🇵！");
-        QTest::newRow("letters no font has") << "en-US" << QString::fromUtf8("Thai ก and Javanese ꧁ here.");
+            << "ja-JP" << QString::fromUtf8("𝄞 の楽譜。𠮷野家で食べた。🇯🇵！")
+            << QStringList{"DroidSansFallback", "Symbola", "QuillhubMissingGlyph"} << true;
+        QTest::newRow("letters no font has") << "en-US" << QString::fromUtf8("Thai ก and Javanese ꧁ here.")
+                                             << QStringList{"Roboto-Black", "QuillhubMissingGlyph"} << true;
         QTest::newRow("private use no font has")
-            << "en-US" << QStringLiteral("x ") + QChar(0xE000) + QStringLiteral(" y ") + QChar(0xF8FF) + ".";
-        QTest::newRow("a box on a later page")
-            << "en-US" << QStringLiteral("Line. ").repeated(400) + QString::fromUtf8("Last 😀 𝄞.");
+            << "en-US" << QStringLiteral("x ") + QChar(0xE000) + QStringLiteral(" y ") + QChar(0xF8FF) + "."
+            << QStringList{"Roboto-Black", "QuillhubMissingGlyph"} << true;
+        QTest::newRow("a box and emoji on a later page")
+            << "en-US" << QStringLiteral("Line. ").repeated(400) + QString::fromUtf8("Last 😀 𝄞 ꧁.")
+            << QStringList{"Roboto-Black", "Symbola", "QuillhubMissingGlyph"} << true;
     }
     void pdfTextLayerHoldsEveryCharacterDrawn() {
         QFETCH(QString, langId);
         QFETCH(QString, text);
+        QFETCH(QStringList, fonts);
+        QFETCH(bool, boxes);
         const QString path = wait(FileUtils::textToPDF(langId, text));
         QVERIFY(!path.isEmpty());
         const QString read = run("pdftotext", {"-enc", "UTF-8", path, "-"});
         QCOMPARE(withoutWhiteSpace(read), withoutWhiteSpace(text));
         const QStringList fontLines = run("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
-        QVERIFY(!fontLines.filter(QRegularExpression("^QuillhubMissingGlyph ")).isEmpty());
+        for (const QString& font : fonts) {
+            QVERIFY2(fontNames(path).contains(font),
+                     qPrintable(font + " missing in\n" + fontLines.join('\n')));
+        }
+        QCOMPARE(fontNames(path).contains("QuillhubMissingGlyph"), boxes);
         for (const QString& line : fontLines) {
             QVERIFY2(line.contains(QRegularExpression(
-                         "^(Roboto-Black|NanumGothic|DroidSansFallback|QuillhubMissingGlyph) +CID TrueType +"
-                         "Identity-H +yes +\\S+ +yes")),
+                         "^(Roboto-Black|NanumGothic|DroidSansFallback|Symbola|QuillhubMissingGlyph) +CID "
+                         "TrueType +Identity-H +yes +\\S+ +yes")),
                      qPrintable(line));
         }
+    }
+
+    // Emoji look like emoji: the page drawn from the PDF shows Symbola's smiling face, not the
+    // hollow box that stands for a character no font has.
+    void pdfDrawsEmojiAsOutlinesNotBoxes() {
+        const QString emoji = wait(FileUtils::textToPDF("en-US", QString::fromUtf8("😀")));
+        const QString box = wait(FileUtils::textToPDF("en-US", QString::fromUtf8("꧁")));
+        QVERIFY(!emoji.isEmpty() && !box.isEmpty());
+        QCOMPARE(fontNames(emoji), QStringList{"Symbola"});
+        QCOMPARE(fontNames(box), QStringList{"QuillhubMissingGlyph"});
+        QTemporaryDir dir;
+        // The page's top left corner, where the one character is drawn, at 150 dpi.
+        const auto corner = [&dir](const QString& pdf, const QString& name) {
+            run("pdftoppm", {"-r", "150", "-gray", "-singlefile", "-x", "100", "-y", "100", "-W", "80", "-H",
+                             "60", pdf, dir.filePath(name)});
+            return QImage(dir.filePath(name + ".pgm")).convertToFormat(QImage::Format_Grayscale8);
+        };
+        const QImage drawn = corner(emoji, "emoji");
+        const QImage hollow = corner(box, "box");
+        QVERIFY(!drawn.isNull() && !hollow.isNull());
+        const auto ink = [](const QImage& image) {
+            int dark = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    dark += qGray(image.pixel(x, y)) < 128;
+                }
+            }
+            return dark;
+        };
+        QVERIFY(ink(drawn) > 20 && ink(hollow) > 20);
+        QVERIFY2(drawn != hollow, "the emoji is drawn as the box of a character no font has");
+    }
+
+    // Every glyph that stands for several characters maps to all of them: a ligature
+    // reads back as its letters, a conjunct of a complex script as the letters it joins,
+    // an Arabic letter in its joined form as the letter. Searching the PDF for "first"
+    // finds it.
+    void pdfTextLayerGivesBackTheTextOfEveryGlyph_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("font"); // that draws it
+        QTest::newRow("fi, fl, ffi, ffl")
+            << "The first office files a flag. Baffling waffles: fluffy, official."
+            << "Roboto-Black";
+        QTest::newRow("Devanagari conjuncts") << QString::fromUtf8("क्षमा नमस्ते।") << "Lohit-Devanagari";
+        // Joined forms: the font maps its initial, medial and final forms from the Arabic
+        // Presentation Forms. (A line of right-to-left text reads back in logical order.)
+        QTest::newRow("Arabic letters in their joined forms")
+            << QString::fromUtf8("مرحبا بكم") << "DejaVuSans";
+    }
+    void pdfTextLayerGivesBackTheTextOfEveryGlyph() {
+        QFETCH(QString, text);
+        QFETCH(QString, font);
+        const QString path = wait(FileUtils::textToPDF("en-US", text));
+        QVERIFY(!path.isEmpty());
+        QVERIFY2(fontNames(path).contains(font), qPrintable(fontNames(path).join(' ')));
+        QString read = run("pdftotext", {"-enc", "UTF-8", path, "-"});
+        // pdftotext marks a right-to-left line with embedding controls.
+        read.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
+        QCOMPARE(withoutWhiteSpace(read), withoutWhiteSpace(text));
+    }
+
+    // More distinct characters without a font than one font of boxes has slots (6,400): the
+    // rest go into a second font of boxes, and every one of them reads back.
+    void pdfBoxesBeyondOneFontOfBoxesStillReadBack() {
+        QString text;
+        for (char32_t code = 0xE000; code <= 0xF8FF; ++code) {
+            text += QChar(char16_t(code));
+        }
+        for (char32_t code = 0xF0000; code < 0xF0000 + 700; ++code) {
+            text += QString::fromUcs4(&code, 1);
+        }
+        text += QLatin1Char('.');
+        const QString path = wait(FileUtils::textToPDF("en-US", text));
+        QVERIFY(!path.isEmpty());
+        const QString read = run("pdftotext", {"-enc", "UTF-8", path, "-"});
+        QCOMPARE(withoutWhiteSpace(read), withoutWhiteSpace(text));
+        QVERIFY2(fontNames(path).contains("QuillhubMissingGlyph2"), qPrintable(fontNames(path).join(' ')));
     }
 
     // A piece starts its own line at the margin: no blank from the sentence

@@ -322,6 +322,40 @@ private slots:
         QTest::newRow("a letter a system font draws")
             << "en-US" << QList<QString>{QString::fromUtf8("Georgian ა and ბ here. After it.")} << 0.9;
     }
+    // Qt writes a default width alone (/DW) where every glyph of a font's subset has the same
+    // width (seen for the CJK font and the boxes). The compact runs are written for the widths
+    // the glyphs are drawn at: where those differ from the default, the font gets a /W of its
+    // own, or each such glyph would move the ones after it. Here Qt's own export with its /W
+    // made a /DW (same length, so the file stays whole), Qt placing each glyph on its own:
+    // compacted, the pages look the same, every glyph where it was.
+    void writesWidthsWhereQtWroteOnlyADefault() {
+        const PdfExport::Fonts fonts = PdfExport::loadFonts(QStringLiteral("en-US"));
+        QByteArray qt = PdfExport::render(sentences(30), fonts, PdfExport::Writing::AsQtWrites);
+        const qsizetype w = qt.indexOf("/W [");
+        QVERIFY(w > 0);
+        qsizetype end = w + 4;
+        for (int depth = 1; depth > 0 && end < qt.size(); ++end) {
+            depth += qt[end] == '[' ? 1 : qt[end] == ']' ? -1 : 0;
+        }
+        const QByteArray defaultOnly = QByteArray("/DW 1000").leftJustified(end - w, ' ');
+        qt.replace(w, end - w, defaultOnly);
+        QVERIFY(!qt.contains("/W ["));
+        const QByteArray compact = PdfCompact().compacted(qt);
+        QVERIFY(compact.size() < qt.size());
+
+        QTemporaryDir dir;
+        const QString before = write(dir, "qt.pdf", qt);
+        const QString after = write(dir, "compact.pdf", compact);
+        const QList<QImage> expected = pages(dir, before);
+        const QList<QImage> actual = pages(dir, after);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(actual.size(), expected.size());
+        for (qsizetype page = 0; page < expected.size(); ++page) {
+            QVERIFY2(actual[page] == expected[page],
+                     qPrintable(QStringLiteral("page %1 differs").arg(page + 1)));
+        }
+    }
+
     void qtExportsReadAndLookTheSame() {
         QFETCH(QString, langId);
         QFETCH(QList<QString>, pieces);

@@ -195,13 +195,17 @@ QList<QString> FileUtils::_splitSentence(const QString& text) {
 
 namespace {
 
-// Lays out and writes the PDF; "" on success, else the failure's description.
-QString writePdf(const QList<QString>& pieces, const PdfExport::Fonts& fonts, const QString& path) {
-    const QByteArray bytes = PdfExport::render(pieces, fonts);
-    if (bytes.isEmpty()) {
-        return QStringLiteral("the PDF writer produced no document");
+// Sets up the fonts, lays out and writes the PDF; "" on success, else the failure's description.
+QString writePdf(const QString& langId, const QList<QString>& pieces, const QString& path) {
+    try {
+        const QByteArray bytes = PdfExport::render(pieces, PdfExport::loadFonts(langId));
+        if (bytes.isEmpty()) {
+            return QStringLiteral("the PDF writer produced no document");
+        }
+        return FileUtils::writeFileAtomically(path, bytes);
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
     }
-    return FileUtils::writeFileAtomically(path, bytes);
 }
 
 } // namespace
@@ -218,15 +222,10 @@ QCoro::Task<QString> FileUtils::textToPDF(QString langId, QString text) {
     }
     LoggerUtils::d(QLatin1Char('\'') + LoggerUtils::excerpt(text) + QStringLiteral("' write pdf:") + path +
                    QStringLiteral(", lang:") + langId);
-    QString error;
-    try {
-        const PdfExport::Fonts fonts = PdfExport::loadFonts(langId);
-        // A 300-page layout takes a while: it runs on a worker and the window stays live.
-        QFuture<QString> writing = QtConcurrent::run(writePdf, _splitSentence(text), fonts, path);
-        error = co_await writing;
-    } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what());
-    }
+    // A 300-page layout takes a while, and the first export reads its fonts: both run on a
+    // worker and the window stays live.
+    QFuture<QString> writing = QtConcurrent::run(writePdf, langId, _splitSentence(text), path);
+    const QString error = co_await writing;
     co_return keepOnlyIfWritten(path, writeOutcome(QStringLiteral("write pdf"), path, error));
 }
 

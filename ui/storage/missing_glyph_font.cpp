@@ -71,11 +71,12 @@ QByteArray boxGlyph() {
     return glyph;
 }
 
-QByteArray nameTable() {
-    const QList<std::pair<int, QString>> names{{1, MissingGlyphFont::familyName()},
-                                               {2, QStringLiteral("Regular")},
-                                               {4, MissingGlyphFont::familyName()},
-                                               {6, QString::fromLatin1(MissingGlyphFont::postScriptName())}};
+QByteArray nameTable(int index) {
+    const QList<std::pair<int, QString>> names{
+        {1, MissingGlyphFont::familyName(index)},
+        {2, QStringLiteral("Regular")},
+        {4, MissingGlyphFont::familyName(index)},
+        {6, QString::fromLatin1(MissingGlyphFont::postScriptName(index))}};
     QByteArray strings;
     QByteArray records;
     for (const auto& [id, text] : names) {
@@ -100,15 +101,17 @@ QByteArray nameTable() {
 
 } // namespace
 
-QString MissingGlyphFont::familyName() {
-    return QStringLiteral("Quillhub Missing Glyph");
+QString MissingGlyphFont::familyName(int index) {
+    return index == 0 ? QStringLiteral("Quillhub Missing Glyph")
+                      : QStringLiteral("Quillhub Missing Glyph %1").arg(index + 1);
 }
 
-QByteArray MissingGlyphFont::postScriptName() {
-    return QByteArrayLiteral("QuillhubMissingGlyph");
+QByteArray MissingGlyphFont::postScriptName(int index) {
+    return index == 0 ? QByteArrayLiteral("QuillhubMissingGlyph")
+                      : "QuillhubMissingGlyph" + QByteArray::number(index + 1);
 }
 
-QByteArray MissingGlyphFont::build() {
+QByteArray MissingGlyphFont::build(int index) {
     const int glyphs = kSlots + 1; // .notdef, then one box per slot
     const QByteArray box = boxGlyph();
 
@@ -235,8 +238,10 @@ QByteArray MissingGlyphFont::build() {
     put32(os2, 0);
 
     QList<std::pair<QByteArray, QByteArray>> tables{
-        {"OS/2", os2},  {"cmap", cmap}, {"glyf", glyf}, {"head", head},        {"hhea", hhea},
-        {"hmtx", hmtx}, {"loca", loca}, {"maxp", maxp}, {"name", nameTable()}, {"post", post}};
+        {"OS/2", os2},  {"cmap", cmap}, {"glyf", glyf},
+        {"head", head}, {"hhea", hhea}, {"hmtx", hmtx},
+        {"loca", loca}, {"maxp", maxp}, {"name", nameTable(index)},
+        {"post", post}};
     std::sort(tables.begin(), tables.end());
     const int count = int(tables.size());
     int power = 1, log2 = 0;

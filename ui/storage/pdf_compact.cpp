@@ -739,6 +739,12 @@ private:
                 }
                 writeValue(out, item, nullptr, depth + 1);
             }
+            // Qt writes a default width alone (/DW) where every glyph of a font has the same
+            // width: the widths drawn then go in as a table of their own.
+            if (top && top->widths && !value.find("W")) {
+                out->append("/W");
+                appendToken(out, *top->widths);
+            }
             out->append(">>");
             break;
         case Value::Type::Array:

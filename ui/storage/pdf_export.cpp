@@ -21,15 +21,18 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace {
 
 const QString kLatin = QStringLiteral("assets/font/Roboto-Black.ttf");
 const QString kHangul = QStringLiteral("assets/font/NanumGothic.ttf");
 const QString kHanKana = QStringLiteral("assets/font/DroidSansFallbackFull.ttf");
+const QString kSymbols = QStringLiteral("assets/font/Symbola_hint.ttf");
 
 struct LoadedFont {
     QString family;
@@ -82,51 +85,6 @@ bool isAliasRange(quint32 code) {
     return code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x2E80 && code < 0x2FE0);
 }
 
-// The code point to glyph map of a format 4 or format 12 subtable at `at`.
-QMap<quint32, quint16> readCmapSubtable(const QByteArray& font, qsizetype at) {
-    QMap<quint32, quint16> map;
-    const quint16 format = be16(font, at);
-    if (format == 4) {
-        const int segments = be16(font, at + 6) / 2;
-        const qsizetype ends = at + 14;
-        const qsizetype starts = ends + 2 * segments + 2;
-        const qsizetype deltas = starts + 2 * segments;
-        const qsizetype ranges = deltas + 2 * segments;
-        for (int s = 0; s < segments; ++s) {
-            const quint32 end = be16(font, ends + 2 * s);
-            const quint32 start = be16(font, starts + 2 * s);
-            const quint16 delta = be16(font, deltas + 2 * s);
-            const quint16 rangeOffset = be16(font, ranges + 2 * s);
-            for (quint32 code = start; code <= end && code != 0xFFFF; ++code) {
-                quint16 glyph = 0;
-                if (rangeOffset == 0) {
-                    glyph = quint16(code + delta);
-                } else {
-                    glyph = be16(font, ranges + 2 * s + rangeOffset + 2 * (code - start));
-                    glyph = glyph ? quint16(glyph + delta) : 0;
-                }
-                if (glyph) {
-                    map.insert(code, glyph);
-                }
-            }
-        }
-    } else if (format == 12) {
-        const quint32 groups = be32(font, at + 12);
-        for (quint32 g = 0; g < groups; ++g) {
-            const quint32 start = be32(font, at + 16 + 12 * g);
-            const quint32 end = be32(font, at + 20 + 12 * g);
-            const quint32 glyph = be32(font, at + 24 + 12 * g);
-            if (end < start || end - start > 0x10FFFF) {
-                throw std::runtime_error("bad character map group");
-            }
-            for (quint32 code = start; code <= end; ++code) {
-                map.insert(code, quint16(glyph + (code - start)));
-            }
-        }
-    }
-    return map;
-}
-
 // The font with aliased control characters and radicals taken out of its
 // character map; the font itself when it has none. Throws on a damaged font.
 QByteArray withoutAliases(const QByteArray& font) {
@@ -141,26 +99,21 @@ QByteArray withoutAliases(const QByteArray& font) {
         return font;
     }
     const qsizetype cmap = be32(font, cmapEntry + 8);
-    // The best Unicode subtable: full repertoire (format 12) before BMP only (format 4).
-    qsizetype best = -1;
-    int bestScore = 0;
-    const quint16 subtables = be16(font, cmap + 2);
-    for (quint16 i = 0; i < subtables; ++i) {
-        const quint16 platform = be16(font, cmap + 4 + 8 * i);
-        const quint16 encoding = be16(font, cmap + 6 + 8 * i);
-        const qsizetype at = cmap + be32(font, cmap + 8 + 8 * i);
-        const quint16 format = be16(font, at);
-        const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
-        const int score = !unicode ? 0 : format == 12 ? 2 : format == 4 ? 1 : 0;
-        if (score > bestScore) {
-            bestScore = score;
-            best = at;
-        }
+    const qsizetype length = be32(font, cmapEntry + 12);
+    if (cmap > font.size() || length > font.size() - cmap) {
+        throw std::runtime_error("font table out of range");
     }
-    if (best < 0) {
+    const auto codes = PdfTextLayer::characterMap(QByteArrayView(font).sliced(cmap, length));
+    if (!codes) {
+        throw std::runtime_error("damaged character map");
+    }
+    if (codes->empty()) {
         return font;
     }
-    QMap<quint32, quint16> map = readCmapSubtable(font, best);
+    QMap<quint32, quint16> map;
+    for (const auto& [code, glyph] : *codes) {
+        map.insert(code, glyph);
+    }
     QHash<quint16, int> ordinaryUses;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (!isAliasRange(it.key())) {
@@ -296,6 +249,7 @@ QStringList PdfExport::fontAssetsInOrder(const QString& langId) {
             order.append(asset);
         }
     }
+    order.append(kSymbols);
     return order;
 }
 
@@ -313,15 +267,23 @@ PdfExport::Fonts PdfExport::loadFonts(const QString& langId) {
         fonts.fonts.append(font);
         fonts.data.append(loaded.data);
     }
-    // Registered once per process, like the bundled fonts.
-    static const bool boxesRegistered =
-        QFontDatabase::addApplicationFontFromData(MissingGlyphFont::build()) >= 0;
-    if (!boxesRegistered) {
-        throw std::runtime_error("cannot register the missing-glyph font");
-    }
-    fonts.missingGlyphs = QFont(MissingGlyphFont::familyName());
-    fonts.missingGlyphs.setPointSizeF(kPointSize);
     return fonts;
+}
+
+QFont PdfExport::missingGlyphFont(int index) {
+    // Registered once per process, like the bundled fonts.
+    static QMutex mutex;
+    static QList<bool> registered;
+    {
+        QMutexLocker lock(&mutex);
+        while (registered.size() <= index) {
+            registered.append(QFontDatabase::addApplicationFontFromData(
+                                  MissingGlyphFont::build(int(registered.size()))) >= 0);
+        }
+    }
+    QFont font(MissingGlyphFont::familyName(index));
+    font.setPointSizeF(kPointSize);
+    return font;
 }
 
 namespace {
@@ -344,10 +306,35 @@ bool drawsNothing(char32_t code) {
 }
 
 bool isPrivateUse(char32_t code) {
-    return code >= 0xE000 && code <= 0xF8FF;
+    return (code >= 0xE000 && code <= 0xF8FF) || code >= 0xF0000;
 }
 
-// Whether Qt finds a glyph for `code`, in `font` or a system font it falls back to.
+QString faceName(const QRawFont& font) {
+    return font.familyName() + QLatin1Char('\n') + font.styleName();
+}
+
+// Whether a face draws its glyphs as outlines, which the PDF writer can embed: a font of colour
+// bitmaps (an emoji font such as Noto Color Emoji) would leave its characters blank in the PDF.
+bool hasOutlines(const QRawFont& font) {
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    const QString name = faceName(font);
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = known.constFind(name);
+        if (it != known.constEnd()) {
+            return *it;
+        }
+    }
+    const bool outlines = !font.fontTable("glyf").isEmpty() || !font.fontTable("CFF ").isEmpty() ||
+                          !font.fontTable("CFF2").isEmpty();
+    QMutexLocker lock(&mutex);
+    known.insert(name, outlines);
+    return outlines;
+}
+
+// Whether Qt finds a glyph for `code`, in `font` or a system font it falls back to, and can
+// embed that font.
 bool someFontDraws(char32_t code, const QFont& font) {
     QTextLayout probe(QString::fromUcs4(&code, 1), font);
     probe.beginLayout();
@@ -355,7 +342,7 @@ bool someFontDraws(char32_t code, const QFont& font) {
     probe.endLayout();
     const QList<QGlyphRun> runs = probe.glyphRuns();
     for (const QGlyphRun& run : runs) {
-        if (run.glyphIndexes().contains(0)) {
+        if (run.glyphIndexes().contains(0) || !hasOutlines(run.rawFont())) {
             return false;
         }
     }
@@ -396,9 +383,9 @@ struct PlacedPiece {
     std::optional<LaidText> needsSystemFont;
 };
 
-// The text as drawn, and its runs by font. Characters that go into a box of the
-// missing-glyph font are drawn as their slot's code point; the slots and what
-// they stand for are kept across the pieces of one document.
+// The text as drawn, and its runs by font. Characters that go into a box of a
+// missing-glyph font are drawn as their slot's code point in that font; the
+// slots and what they stand for are kept across the pieces of one document.
 class DrawnText {
 public:
     DrawnText(const QList<QRawFont>& coverage, const PdfExport::Fonts& fonts)
@@ -407,8 +394,14 @@ public:
 
     QString text;
     QList<FontRun> runs;
-    // Slot code point to the text it stands for.
-    QHash<char16_t, QString> slotText;
+    // By slot, numbered across the fonts of boxes (MissingGlyphFont::kSlots each): the text the
+    // slot stands for.
+    QList<QString> slotText;
+
+    // How many fonts of boxes the pieces so far need.
+    int boxFonts() const {
+        return int((slotText.size() + MissingGlyphFont::kSlots - 1) / MissingGlyphFont::kSlots);
+    }
 
     void lay(const QString& piece) {
         text.clear();
@@ -431,22 +424,18 @@ public:
                 append(character, current);
                 continue;
             }
-            if (code <= 0xFFFF) {
-                if (const std::optional<int> font = firstHaving(code)) {
-                    current = *font;
-                    append(character, current);
-                    continue;
-                }
-                if (!isPrivateUse(code) && drawnBySystem(code)) {
-                    append(character, current);
-                    continue;
-                }
+            if (const std::optional<int> font = firstHaving(code)) {
+                current = *font;
+                append(character, current);
+                continue;
             }
-            if (const std::optional<char16_t> box = slotFor(code, character)) {
-                append(QString(QChar(*box)), missingGlyphsIndex());
-            } else {
-                append(character, current); // more distinct characters than boxes
+            if (!isPrivateUse(code) && drawnBySystem(code)) {
+                append(character, current);
+                continue;
             }
+            const int slot = slotFor(code, character);
+            append(QString(QChar(char16_t(MissingGlyphFont::kFirstSlot + slot % MissingGlyphFont::kSlots))),
+                   int(m_fonts.fonts.size()) + slot / MissingGlyphFont::kSlots);
         }
     }
 
@@ -470,21 +459,16 @@ private:
         return draws;
     }
 
-    std::optional<char16_t> slotFor(char32_t code, const QString& character) {
+    int slotFor(char32_t code, const QString& character) {
         const auto known = m_slots.constFind(code);
         if (known != m_slots.constEnd()) {
             return *known;
         }
-        if (m_slots.size() >= MissingGlyphFont::kSlots) {
-            return std::nullopt;
-        }
-        const auto slot = char16_t(MissingGlyphFont::kFirstSlot + m_slots.size());
+        const int slot = int(slotText.size());
         m_slots.insert(code, slot);
-        slotText.insert(slot, character);
+        slotText.append(character);
         return slot;
     }
-
-    int missingGlyphsIndex() const { return int(m_fonts.fonts.size()); }
 
     void append(const QString& drawn, int font) {
         const int start = int(text.size());
@@ -498,7 +482,7 @@ private:
 
     const QList<QRawFont>& m_coverage;
     const PdfExport::Fonts& m_fonts;
-    QHash<char32_t, char16_t> m_slots;
+    QHash<char32_t, int> m_slots;
     QHash<char32_t, bool> m_systemDraws;
 };
 
@@ -535,14 +519,13 @@ QTextOption pageTextOption() {
     return option;
 }
 
-// The fonts in font-index order, the missing-glyph boxes last, each resolved for
-// the page's resolution.
+// The fonts in font-index order, each resolved for the page's resolution. The
+// fonts of boxes follow them as the document needs them.
 QList<QFont> deviceFonts(const PdfExport::Fonts& fonts, const QPaintDevice* device) {
     QList<QFont> resolved;
     for (const QFont& font : fonts.fonts) {
         resolved.append(QFont(font, device));
     }
-    resolved.append(QFont(fonts.missingGlyphs, device));
     return resolved;
 }
 
@@ -576,10 +559,6 @@ void layOut(QTextLayout& layout, const LaidText& piece, const QList<QFont>& font
         line.setLineWidth(width);
     }
     layout.endLayout();
-}
-
-QString faceName(const QRawFont& font) {
-    return font.familyName() + QLatin1Char('\n') + font.styleName();
 }
 
 // The lines of `layout` by font index; nothing when a face other than `fonts`' drew some of it.
@@ -620,6 +599,129 @@ QList<PlacedPiece> placePieces(const QList<LaidText>& pieces, const QList<QFont>
     return placed;
 }
 
+// The PostScript name of a face (its 'name' table's name 6), which Qt's PDF writer gives the font.
+QByteArray postScriptName(const QRawFont& font) {
+    const QByteArray table = font.fontTable("name");
+    const auto u16 = [&table](qsizetype at) -> int {
+        return at >= 0 && at + 2 <= table.size() ? (uchar(table[at]) << 8) | uchar(table[at + 1]) : -1;
+    };
+    const int count = u16(2);
+    const int strings = u16(4);
+    QByteArray mac;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype record = 6 + 12 * qsizetype(i);
+        const int platform = u16(record);
+        const int nameId = u16(record + 6);
+        const int length = u16(record + 8);
+        const qsizetype at = qsizetype(strings) + u16(record + 10);
+        if (nameId != 6 || length < 0 || at < 0 || at + length > table.size()) {
+            continue;
+        }
+        QByteArray name;
+        if (platform == 3) {
+            for (qsizetype k = at; k + 1 < at + length; k += 2) {
+                if (table[k] == 0 && table[k + 1] > ' ' && uchar(table[k + 1]) < 0x7F) {
+                    name += table[k + 1];
+                }
+            }
+            return name;
+        }
+        if (platform == 1 && mac.isEmpty()) {
+            for (qsizetype k = at; k < at + length; ++k) {
+                if (table[k] > ' ' && uchar(table[k]) < 0x7F) {
+                    mac += table[k];
+                }
+            }
+        }
+    }
+    return mac;
+}
+
+// What the glyphs of a face stand for (PdfTextLayer::GlyphText), worked out once per face.
+std::shared_ptr<const PdfTextLayer::GlyphText> glyphTextOf(const QRawFont& font) {
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const PdfTextLayer::GlyphText>> known;
+    const QByteArray cmap = font.fontTable("cmap");
+    const QByteArray maxp = font.fontTable("maxp");
+    // Two faces of one name and style are told apart by their tables' sizes.
+    const QString key = faceName(font) + QLatin1Char('\n') + QString::number(cmap.size()) +
+                        QLatin1Char('\n') + QString::fromLatin1(maxp.toHex());
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = known.constFind(key);
+        if (it != known.constEnd()) {
+            return *it;
+        }
+    }
+    auto text = std::make_shared<const PdfTextLayer::GlyphText>(
+        PdfTextLayer::GlyphText::read(cmap, font.fontTable("GSUB"), maxp));
+    QMutexLocker lock(&mutex);
+    known.insert(key, text);
+    return text;
+}
+
+// The faces the document draws with and, for each, its glyphs in the order they were first
+// drawn: the order in which Qt's writer numbers them (its CIDs, .notdef first).
+class DrawnFaces {
+public:
+    // The face of `font`; `boxes` is the number of its font of boxes, or -1.
+    int faceOf(const QRawFont& font, int boxes = -1) {
+        const QString name = faceName(font);
+        const auto known = m_index.constFind(name);
+        if (known != m_index.constEnd()) {
+            return *known;
+        }
+        Face face{font, boxes, std::vector<bool>(0x10000, false), {0}};
+        face.seen[0] = true;
+        m_faces.push_back(std::move(face));
+        m_index.insert(name, int(m_faces.size() - 1));
+        return int(m_faces.size() - 1);
+    }
+
+    void drew(int face, const QList<quint32>& glyphs) {
+        Face& f = m_faces[size_t(face)];
+        for (quint32 glyph : glyphs) {
+            if (glyph < 0x10000 && !f.seen[glyph]) {
+                f.seen[glyph] = true;
+                f.glyphs.append(glyph);
+            }
+        }
+    }
+
+    // Each face's CIDs with the characters Qt gave them and the text they stand for; a box
+    // stands for the character its slot was given.
+    QList<PdfTextLayer::FontText> fontTexts(const QList<QString>& slotText) const {
+        QList<PdfTextLayer::FontText> texts;
+        for (const Face& face : m_faces) {
+            const std::shared_ptr<const PdfTextLayer::GlyphText> glyphs = glyphTextOf(face.font);
+            PdfTextLayer::FontText text;
+            text.postScriptName = postScriptName(face.font);
+            for (quint32 glyph : face.glyphs) {
+                text.qtCharacters.append(glyphs->qtCharacter(glyph));
+                if (face.boxes < 0) {
+                    text.text.append(glyphs->text(glyph));
+                } else {
+                    const qsizetype slot =
+                        qsizetype(face.boxes) * MissingGlyphFont::kSlots + qsizetype(glyph) - 1;
+                    text.text.append(glyph == 0 ? QString() : slotText.value(slot));
+                }
+            }
+            texts.append(std::move(text));
+        }
+        return texts;
+    }
+
+private:
+    struct Face {
+        QRawFont font;
+        int boxes = -1;
+        std::vector<bool> seen;
+        QList<quint32> glyphs;
+    };
+    std::vector<Face> m_faces;
+    QHash<QString, int> m_index;
+};
+
 } // namespace
 
 QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts, Writing writing) {
@@ -641,7 +743,8 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts, W
                     QPageLayout::Millimeter));
     const qreal width = writer.width();
     const qreal height = writer.height();
-    const QList<QFont> drawingFonts = deviceFonts(fonts, &writer);
+    QList<QFont> drawingFonts = deviceFonts(fonts, &writer);
+    const int bundled = int(drawingFonts.size());
 
     // Shaping is most of the work and each piece's is its own: workers shape and
     // break the pieces while this thread draws the ones already placed. Which font
@@ -661,6 +764,10 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts, W
             continue; // nothing but the blank after the sentence before
         }
         drawn.lay(text);
+        // A font of boxes more once the ones before are full.
+        while (drawingFonts.size() < bundled + drawn.boxFonts()) {
+            drawingFonts.append(QFont(missingGlyphFont(int(drawingFonts.size()) - bundled), &writer));
+        }
         batch.append(LaidText{drawn.text, drawn.runs});
         if (batch.size() == kPiecesPerTask) {
             sendBatch();
@@ -671,8 +778,12 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts, W
     }
 
     QList<QRawFont> rawFonts;
+    DrawnFaces faces;
+    QList<int> faceOfFont;
     for (const QFont& font : drawingFonts) {
         rawFonts.append(QRawFont::fromFont(font));
+        faceOfFont.append(faces.faceOf(
+            rawFonts.last(), int(faceOfFont.size()) >= bundled ? int(faceOfFont.size()) - bundled : -1));
     }
     QPainter painter(&writer);
     // Each page's content is in `bytes` once the next one starts: it is read ahead for the
@@ -702,7 +813,13 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts, W
                 for (int l = 0; l < layout.lineCount(); ++l) {
                     const QTextLine line = layout.lineAt(l);
                     startLine(line.height());
-                    line.draw(&painter, QPointF(0, y - line.y()));
+                    // Glyph by glyph like the other lines, so that it is known which glyphs of
+                    // which faces went into the document in which order.
+                    const QList<QGlyphRun> runs = line.glyphRuns();
+                    for (const QGlyphRun& run : runs) {
+                        faces.drew(faces.faceOf(run.rawFont()), run.glyphIndexes());
+                        painter.drawGlyphRun(QPointF(0, y - line.y()), run);
+                    }
                     y += line.height();
                 }
                 continue;
@@ -714,6 +831,7 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts, W
                     glyphs.setRawFont(rawFonts[run.font]);
                     glyphs.setGlyphIndexes(run.glyphs);
                     glyphs.setPositions(run.positions);
+                    faces.drew(faceOfFont[run.font], run.glyphs);
                     painter.drawGlyphRun(QPointF(0, y - line.y), glyphs);
                 }
                 y += line.height;
@@ -721,11 +839,12 @@ QByteArray PdfExport::render(const QList<QString>& pieces, const Fonts& fonts, W
         }
     }
     painter.end();
-    // Each box reads back as the character it stands for.
-    const QByteArray pdf =
-        drawn.slotText.isEmpty()
-            ? bytes
-            : PdfTextLayer::withText(bytes, MissingGlyphFont::postScriptName(), drawn.slotText);
+    // Each glyph reads back as the text it stands for: ligatures as their letters, characters
+    // beyond the BMP as themselves, boxes as the characters they stand in for.
+    QByteArray pdf = PdfTextLayer::withText(bytes, faces.fontTexts(drawn.slotText));
+    if (pdf.isEmpty()) {
+        pdf = bytes; // not a document the text layer can mend: Qt's own is still whole
+    }
     // Last, so that it writes the text layer's update into the one file it makes.
     return writing == Writing::Compact ? compact.compacted(pdf) : pdf;
 }

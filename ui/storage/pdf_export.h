@@ -15,23 +15,26 @@ public:
     // The font asset for a scan-language id: NanumGothic for "ko-KR", Droid Sans
     // Fallback for "zh-CN", "zh-TW", "zh-HK" and "ja-JP", Roboto Black otherwise.
     static QString fontAssetFor(const QString& langId);
-    // The three bundled fonts, the one for `langId` first: characters a font lacks
-    // come from the next one that has them.
+    // The bundled fonts, the one for `langId` first, then the other two, then
+    // Symbola (symbols and emoji, as outlines): characters a font lacks come
+    // from the next one that has them.
     static QStringList fontAssetsInOrder(const QString& langId);
 
     // The bundled fonts in the order above: each as a 12 pt font of that one face,
-    // with the font file's bytes to tell which characters it has; and the boxes
-    // that stand in for characters the text layer could not carry otherwise
-    // (MissingGlyphFont).
+    // with the font file's bytes to tell which characters it has.
     struct Fonts {
         QList<QFont> fonts;
         QList<QByteArray> data;
-        QFont missingGlyphs;
     };
     // Registers the bundled fonts (once per process) and returns them for `langId`.
     // Throws std::exception with a description when a font asset is missing or
-    // unreadable. UI thread.
+    // unreadable. Any thread: the export sets its fonts up on its worker, never on
+    // the UI thread (the first time it reads some 12 MB of fonts).
     static Fonts loadFonts(const QString& langId);
+
+    // The 12 pt font of boxes number `index` (MissingGlyphFont), registered the first time it
+    // is asked for. Any thread.
+    static QFont missingGlyphFont(int index);
 
     // A4 portrait, 20 mm margins, one paragraph per piece stacked from the top,
     // 12 pt, left-aligned, wrapped at the content width, split between lines at
@@ -41,9 +44,11 @@ public:
     // first font that has it (white space stays in the font before it when that
     // font has it too), so only the bundled faces go into the document, never a
     // system font of the same family. A character no bundled font has is drawn
-    // by a system font that has it; one that none has, and every character beyond
-    // the BMP (Qt cannot put those into the text layer), is drawn as a box that
-    // reads back as the character: every character drawn extracts. No pieces
+    // by a system font that has it as an outline; one that none has is drawn as a
+    // box that reads back as the character (one font of boxes after another, as
+    // many as the document needs). The text layer gives back the text drawn: a
+    // glyph that stands for several characters (a ligature, a conjunct) maps to
+    // all of them, and characters beyond the BMP map too (PdfTextLayer). No pieces
     // give one blank page. The file is written again compactly (PdfCompact), or
     // left as Qt's writer made it (to compare against). Any thread.
     enum class Writing { Compact, AsQtWrites };
