@@ -16,6 +16,7 @@
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/text_controller.h"
 #include "ui/settings/shared_pre_utils.h"
+#include "ui/spelling/spell_checker.h"
 #include "ui/typing/typing_bar.h"
 #include "ui/typing/typing_controller.h"
 #include "ui/typing/typing_queue.h"
@@ -175,6 +176,48 @@ private Q_SLOTS:
         m_lines->updateState(QStringLiteral("third "));
         QVERIFY(drained(*controller));
         QCOMPARE(m_typer->typed(), (QStringList{"first\n", "second", "third "}));
+    }
+
+    void aBrokenWordIsTypedAsTheTextAreaJoinsIt_data() {
+        QTest::addColumn<QString>("language"); // the dictionary the joins ask
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("typed"); // what reached the other window, all lines together
+        QTest::newRow("the dictionary knows the word: no hyphen")
+            << "de-DE" << QStringList{"Die Zusam- ", "menarbeit klappt. "} << "Die Zusammenarbeit klappt. ";
+        QTest::newRow("an unknown word keeps its hyphen")
+            << "en-US" << QStringList{"a well- ", "known fact. "} << "a well-known fact. ";
+        QTest::newRow("a capital starts a new word")
+            << "de-DE" << QStringList{"Die Zusam- ", "Menarbeit. "} << "Die Zusam- Menarbeit. ";
+        QTest::newRow("a number range is never held")
+            << "en-US" << QStringList{"from 1990- ", "1995 on. "} << "from 1990- 1995 on. ";
+        QTest::newRow("a dash is never held")
+            << "en-US" << QStringList{"and so - ", "on. "} << "and so - on. ";
+    }
+    void aBrokenWordIsTypedAsTheTextAreaJoinsIt() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, typed);
+        SpellChecker& checker = SpellChecker::instance();
+        checker.setEnabled(true);
+        checker.setLanguage(language);
+        QVERIFY(QTest::qWaitFor([&] { return checker.hasDictionary() && !checker.isLoading(); }, 20000));
+        auto controller = readyController();
+        for (const QString& line : lines) {
+            m_lines->appendScannedLine(line, false);
+        }
+        QVERIFY(drained(*controller));
+        QCOMPARE(m_typer->typed().join(QString()), typed);
+        QCOMPARE(m_lines->textController().text(), typed);
+    }
+
+    void aHeldBackHyphenIsTypedWhenNoLineContinuesIt() {
+        auto controller = readyController();
+        m_lines->appendScannedLine(QStringLiteral("the last word is broken- "), false);
+        QVERIFY(drained(*controller));
+        QCOMPARE(m_typer->typed().join(QString()), QStringLiteral("the last word is broken"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_typer->typed().join(QString()),
+                                  QStringLiteral("the last word is broken- "),
+                                  int(TypingController::kHoldBack.count()) + 5000);
     }
 
     void switchedOffNothingIsTyped() {

@@ -29,4 +29,11 @@ void BLEResultProvider::appendScannedLine(const QString& line, bool unspaced) {
         m_textController->append(line);
     }
     Q_EMIT changed();
+    if (!line.isEmpty()) {
+        if (join) {
+            m_joinReplacement = join->replacement;
+        }
+        Q_EMIT appended(line);
+        m_joinReplacement.reset();
+    }
 }

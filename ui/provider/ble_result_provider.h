@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 // Owns the shared text controller into which all scanned text is appended.
 class APP_EXPORT BLEResultProvider : public QObject {
     Q_OBJECT
@@ -28,6 +30,10 @@ public:
     bool linePerScan() const { return m_linePerScan; }
     void setLinePerScan(bool on) { m_linePerScan = on; }
 
+    // Only while appended() is sent for a scanned line that continued a word broken at the end of
+    // the text: what took the place of that word's hyphen and separator ("" or "-"). Null otherwise.
+    const QString* joinReplacement() const { return m_joinReplacement ? &*m_joinReplacement : nullptr; }
+
 Q_SIGNALS:
     void changed();
     // A text from the pen was appended (after changed()): exactly what the text area received,
@@ -37,4 +43,5 @@ Q_SIGNALS:
 private:
     TextController* m_textController;
     bool m_linePerScan = false;
+    std::optional<QString> m_joinReplacement;
 };

@@ -8,9 +8,11 @@
 #include "ui/provider/ble_result_provider.h"
 #include "ui/settings/cache_info.h"
 #include "ui/settings/shared_pre_utils.h"
+#include "ui/spelling/line_join.h"
 #include "ui/typing/typing_queue.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace {
 
@@ -37,7 +39,11 @@ QString statusName(TypingStatus status) {
 TypingController::TypingController(QObject* parent)
     : QObject(parent)
     , m_plugin(AppRuntime::plugin<TextTypingPlugin>())
-    , m_queue(new TypingQueue(this)) {
+    , m_queue(new TypingQueue(this))
+    , m_holdTimer(new QTimer(this)) {
+    m_holdTimer->setSingleShot(true);
+    m_holdTimer->setInterval(kHoldBack);
+    connect(m_holdTimer, &QTimer::timeout, this, &TypingController::sendHeldBack);
     m_queue->setTyper(m_plugin);
     m_queue->setOwnWindowFocused(QGuiApplication::applicationState() == Qt::ApplicationActive);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -90,6 +96,8 @@ void TypingController::setSwitchedOn(bool on) {
 void TypingController::apply(bool on) {
     const quint64 attempt = ++m_attempt;
     m_waiting.clear();
+    m_heldBack.clear();
+    m_holdTimer->stop();
     m_queue->clear();
     if (!on) {
         if (m_plugin) {
@@ -182,15 +190,41 @@ void TypingController::onAppended(const QString& text) {
         LoggerUtils::d(QStringLiteral("typing skipped: the program has the focus"));
         return;
     }
-    const QString typed = typedText(text, m_after);
-    if (typed.isEmpty()) {
+    QString typed = typedText(text, m_after);
+    if (!m_heldBack.isEmpty()) {
+        // The text area joined this line to the broken word, or did not: the held end follows suit.
+        m_holdTimer->stop();
+        const QString* join = m_lines ? m_lines->joinReplacement() : nullptr;
+        typed.prepend(join ? *join : m_heldBack);
+        m_heldBack.clear();
+    }
+    if (LineJoin::mayContinue(typed)) {
+        qsizetype hyphen = typed.size();
+        while (hyphen > 0 &&
+               (typed[hyphen - 1] == QLatin1Char(' ') || typed[hyphen - 1] == QLatin1Char('\n'))) {
+            --hyphen;
+        }
+        --hyphen;
+        m_heldBack = typed.mid(hyphen);
+        typed.truncate(hyphen);
+        m_holdTimer->start();
+    }
+    send(typed);
+}
+
+void TypingController::sendHeldBack() {
+    send(std::exchange(m_heldBack, {}));
+}
+
+void TypingController::send(const QString& text) {
+    if (text.isEmpty()) {
         return;
     }
     if (m_state == State::Preparing) {
-        m_waiting << typed;
+        m_waiting << text;
         return;
     }
-    m_queue->push(typed);
+    m_queue->push(text);
 }
 
 void TypingController::onLineDone(const QString& text, const TypingOutcome& outcome) {

@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <memory>
+
+class QTimer;
 
 class BLEResultProvider;
 class S;
@@ -27,6 +30,10 @@ enum class AfterTypedLine {
 // It never types into the program's own windows: while one of them has the focus a line goes to
 // the text area only. Lines are typed whole and in order; a line cut off partway, or not typed
 // because the desktop cannot type some of its characters, is named in a toast by its first words.
+//
+// A line that ends with a word broken by a hyphen is typed without that hyphen and its separator:
+// they are held back until the next line shows whether the word goes on (then they are typed as
+// the text area joined them: dropped, or the hyphen alone) or until kHoldBack has passed.
 class APP_EXPORT TypingController : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +80,8 @@ public:
     static QString settingName(AfterTypedLine after);
     static AfterTypedLine fromSettingName(const QString& name);
 
+    static constexpr std::chrono::milliseconds kHoldBack{3000};
+
 Q_SIGNALS:
     void stateChanged();
     void afterLineChanged();
@@ -82,6 +91,8 @@ private:
     void setState(State state, TypingAvailability reason = TypingAvailability::Ready);
     void onAppended(const QString& text);
     void onLineDone(const QString& text, const TypingOutcome& outcome);
+    void send(const QString& text);
+    void sendHeldBack();
 
     std::shared_ptr<TextTypingPlugin> m_plugin;
     TypingQueue* m_queue;
@@ -93,4 +104,7 @@ private:
     quint64 m_attempt = 0;
     // Lines that arrived while the desktop was being asked: typed once it said yes.
     QStringList m_waiting;
+    // The hyphen and separator of a broken word at the end of the last line, not typed yet.
+    QString m_heldBack;
+    QTimer* m_holdTimer;
 };
