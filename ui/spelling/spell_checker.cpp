@@ -34,8 +34,8 @@ SpellChecker::SpellChecker(QObject* parent)
     , m_folders{QStringLiteral("/usr/share/hunspell")} {}
 
 SpellChecker::~SpellChecker() {
-    if (m_loading) {
-        m_loading->waitForFinished();
+    for (QFutureWatcher<std::shared_ptr<HunspellDictionary>>* loading : std::as_const(m_loading)) {
+        loading->waitForFinished();
     }
 }
 
@@ -49,6 +49,10 @@ void SpellChecker::setDictionaryFolders(const QStringList& folders) {
 }
 
 void SpellChecker::setPersonalListPath(const QString& path) {
+    // The dictionaries loaded so far know the old list's words: a language used again loads afresh.
+    for (auto loaded = m_loaded.begin(); loaded != m_loaded.end();) {
+        loaded = *loaded == m_dictionary ? std::next(loaded) : m_loaded.erase(loaded);
+    }
     m_personal = std::make_unique<PersonalWordList>(path);
     m_personal->load();
     bump();
@@ -132,19 +136,13 @@ QString SpellChecker::dictionaryPackage(const QString& langId) {
 }
 
 void SpellChecker::setLanguage(const QString& langId) {
-    if (langId == m_language && (m_dictionary || m_loading)) {
+    if (langId == m_language && (m_dictionary || isLoading())) {
         return;
     }
     m_language = langId;
     m_script = SpellWords::scriptOfLanguage(langId);
     m_dictionary.reset();
-    if (m_loading) {
-        // The load under way is for another language: its result is dropped when it arrives.
-        m_loading->disconnect(this);
-        QFutureWatcher<std::shared_ptr<HunspellDictionary>>* old = m_loading;
-        connect(old, &QFutureWatcherBase::finished, old, &QObject::deleteLater);
-        m_loading = nullptr;
-    }
+    m_wanted.clear();
     bump();
     if (m_script == QChar::Script_Unknown) {
         return;
@@ -162,29 +160,42 @@ void SpellChecker::setLanguage(const QString& langId) {
         }
         return;
     }
-    m_loading = new QFutureWatcher<std::shared_ptr<HunspellDictionary>>(this);
-    QFutureWatcher<std::shared_ptr<HunspellDictionary>>* watcher = m_loading;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, langId, base] {
+    m_wanted = base;
+    if (const auto loaded = m_loaded.find(base); loaded != m_loaded.end()) {
+        useLoaded(base, *loaded);
+        return;
+    }
+    if (m_loading.contains(base)) {
+        return; // the load under way is used when it arrives
+    }
+    auto* watcher = new QFutureWatcher<std::shared_ptr<HunspellDictionary>>(this);
+    m_loading.insert(base, watcher);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, base] {
         watcher->deleteLater();
-        if (m_loading != watcher) {
-            return;
-        }
-        m_loading = nullptr;
-        m_dictionary = watcher->result();
-        if (!m_dictionary) {
+        m_loading.remove(base);
+        std::shared_ptr<HunspellDictionary> dictionary = watcher->result();
+        if (!dictionary) {
             LoggerUtils::d(QStringLiteral("spelling: dictionary not usable: ") + base);
             return;
         }
         ensurePersonalList();
         for (const QString& word : m_personal->words()) {
-            m_dictionary->add(word);
+            dictionary->add(word);
         }
-        LoggerUtils::d(QStringLiteral("spelling: ") + langId + QStringLiteral(" checked with ") + base);
-        bump();
+        m_loaded.insert(base, dictionary);
+        if (m_wanted == base) {
+            useLoaded(base, std::move(dictionary));
+        }
     });
     watcher->setFuture(QtConcurrent::run([base]() -> std::shared_ptr<HunspellDictionary> {
         return HunspellDictionary::load(base + QStringLiteral(".aff"), base + QStringLiteral(".dic"));
     }));
+}
+
+void SpellChecker::useLoaded(const QString& base, std::shared_ptr<HunspellDictionary> dictionary) {
+    m_dictionary = std::move(dictionary);
+    LoggerUtils::d(QStringLiteral("spelling: ") + m_language + QStringLiteral(" checked with ") + base);
+    bump();
 }
 
 void SpellChecker::setEnabled(bool enabled) {
@@ -227,8 +238,9 @@ void SpellChecker::addToDictionary(const QString& word) {
     const QString form = SpellWords::dictionaryForm(word);
     ensurePersonalList();
     m_personal->add(form);
-    if (m_dictionary) {
-        m_dictionary->add(form);
+    // The list is the user's, not a language's: every dictionary loaded knows the word from now on.
+    for (const std::shared_ptr<HunspellDictionary>& dictionary : std::as_const(m_loaded)) {
+        dictionary->add(form);
     }
     LoggerUtils::d(QStringLiteral("spelling: added to the personal word list"));
     bump();

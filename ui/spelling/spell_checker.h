@@ -22,7 +22,9 @@ class HunspellDictionary;
 // the scan language: its own region first ("de-DE" → de_DE), then any region of
 // the language (en-GB falls back to en_US rather than leaving English unchecked).
 // Loading one takes a good part of a second for a large language, so it happens
-// on a worker and changed() tells when the new one is in use; until then words
+// on a worker, once per dictionary and run (a scan language picked again, or
+// switched back and forth, uses the one loaded before), and changed() tells
+// when the new one is in use; until then words
 // are taken as known, never marked wrongly. A language that has a dictionary
 // package but none installed is told once per run through dictionaryMissing()
 // (and a log line), which the shell turns into one toast; languages written
@@ -61,8 +63,8 @@ public:
     QString language() const { return m_language; }
     // Whether a dictionary for the language is loaded and in use.
     bool hasDictionary() const { return m_dictionary != nullptr; }
-    // Whether a dictionary is still being loaded.
-    bool isLoading() const { return m_loading != nullptr; }
+    // Whether the language's dictionary is still being loaded.
+    bool isLoading() const { return !m_wanted.isEmpty() && m_loading.contains(m_wanted); }
     // The script the language's dictionary covers; Script_Unknown when its text is never checked.
     QChar::Script script() const { return m_script; }
 
@@ -109,8 +111,13 @@ private:
     QString m_language;
     QChar::Script m_script = QChar::Script_Unknown;
     bool m_enabled = true;
+    void useLoaded(const QString& base, std::shared_ptr<HunspellDictionary> dictionary);
+
     std::shared_ptr<HunspellDictionary> m_dictionary;
-    QFutureWatcher<std::shared_ptr<HunspellDictionary>>* m_loading = nullptr;
+    QString m_wanted; // the base path of the language's dictionary, "" for none
+    // Dictionaries loaded in this run, and those being loaded, by base path.
+    QHash<QString, std::shared_ptr<HunspellDictionary>> m_loaded;
+    QHash<QString, QFutureWatcher<std::shared_ptr<HunspellDictionary>>*> m_loading;
     mutable std::unique_ptr<PersonalWordList> m_personal;
     QSet<QString> m_ignored;
     QSet<QString> m_toldMissing;
