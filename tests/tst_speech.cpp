@@ -500,6 +500,9 @@ private Q_SLOTS:
         QTest::newRow("French gone since")
             << QList<VoiceRecord>{{"de-DE", "Anna"}, {"it-IT", "Alice"}} << "de-DE"
             << "German Anna" << QStringList{"setLanguage:fr-FR", "setLanguage:de-DE"};
+        // A listing that failed says nothing about the voices: the kept ones stand.
+        QTest::newRow("none listed now") << QList<VoiceRecord>{} << "fr-FR"
+                                         << "French Amélie" << QStringList{"setLanguage:fr-FR"};
     }
     void keptVoicesShowTheReadVoiceAtTheFirstFrame() {
         QFETCH(QList<VoiceRecord>, listedNow);
@@ -537,7 +540,7 @@ private Q_SLOTS:
         QCOMPARE(home()->synthesisLanguageName(), voiceName);
         QCOMPARE(home()->readVoiceRow()->value(), voiceName);
         QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setLanguage:")), languagesSet);
-        QCOMPARE(home()->voices().size(), listedNow.size());
+        QCOMPARE(home()->voices().size(), listedNow.isEmpty() ? kVoices.size() : listedNow.size());
         QCOMPARE(logged(QStringLiteral("synthesis languages same as cached")).size(),
                  listedNow == kVoices ? 1 : 0);
     }

@@ -112,6 +112,13 @@ QCoro::Task<HomeLanguages> HomeLanguageSetup::run(std::shared_ptr<TextToSpeechPl
         result.voicesChanged = false;
         co_return result;
     }
+    if (kept && voices.isEmpty()) {
+        // The synthesizer could not be asked now (a server ending as it was reached): no voice has
+        // gone, and the kept list stands.
+        LoggerUtils::d(QStringLiteral("synthesis languages kept: none listed now"));
+        result.voicesChanged = false;
+        co_return result;
+    }
     co_await resolveVoice(result, std::move(voices), asset);
     co_return result;
 }
