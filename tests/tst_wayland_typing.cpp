@@ -8,6 +8,7 @@
 #include "plugins/typing/system_text_typing.h"
 #include "plugins/typing/wlroots_text_typing.h"
 #include "tests/support/test_engine.h"
+#include "tests/typing/script_lines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -167,17 +168,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_world.reset(); }
 
-    void everyScriptArrivesExactly_data() {
-        QTest::addColumn<QString>("line");
-        QTest::newRow("ASCII") << QStringLiteral("The quick brown fox jumps over the lazy dog. 0123456789 "
-                                                 "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~ ");
-        QTest::newRow("German") << QStringLiteral("Grüße aus Köln: Äpfel, Öl und Übermut, süß. ");
-        QTest::newRow("French") << QStringLiteral(
-            "Où êtes-vous ? À bientôt, garçon ; « déjà » vu, œuvre, Ÿ. ");
-        QTest::newRow("Japanese") << QStringLiteral(
-            "日本語のテキストを入力します。カタカナ、ひらがな、漢字。");
-        QTest::newRow("emoji") << QStringLiteral(" Emoji 😀🎉👍🏽 ok\n");
-    }
+    void everyScriptArrivesExactly_data() { typing_test::addScriptLines(); }
     void everyScriptArrivesExactly() {
         QFETCH(QString, line);
         WlrootsTextTyping typing(m_world->socket());

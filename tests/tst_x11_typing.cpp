@@ -10,6 +10,7 @@
 #include "plugins/typing/x11_text_typing.h"
 #include "tests/support/ble_test_support.h"
 #include "tests/support/test_engine.h"
+#include "tests/typing/script_lines.h"
 #include "tests/typing/x11_world.h"
 #include "ui/link/ble_helper.h"
 #include "ui/my_app.h"
@@ -121,17 +122,7 @@ private Q_SLOTS:
         m_probe.reset();
     }
 
-    void everyScriptArrivesExactly_data() {
-        QTest::addColumn<QString>("line");
-        QTest::newRow("ASCII") << QStringLiteral("The quick brown fox jumps over the lazy dog. 0123456789 "
-                                                 "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~ ");
-        QTest::newRow("German") << QStringLiteral("Grüße aus Köln: Äpfel, Öl und Übermut, süß. ");
-        QTest::newRow("French") << QStringLiteral(
-            "Où êtes-vous ? À bientôt, garçon ; « déjà » vu, œuvre, Ÿ. ");
-        QTest::newRow("Japanese") << QStringLiteral(
-            "日本語のテキストを入力します。カタカナ、ひらがな、漢字。");
-        QTest::newRow("emoji") << QStringLiteral(" Emoji 😀🎉👍🏽 ok\n");
-    }
+    void everyScriptArrivesExactly_data() { typing_test::addScriptLines(); }
     void everyScriptArrivesExactly() {
         QFETCH(QString, line);
         const auto before = m_probe->keyboardMap();
