@@ -5,6 +5,7 @@
 #include "ui/provider/text_controller.h"
 #include "ui/settings/shared_pre_utils.h"
 #include "ui/speech/home_language_setup.h"
+#include "ui/speech/sentence_bounds.h"
 #include "ui/speech/speech_speed.h"
 #include "ui/speech/voice_choice.h"
 
@@ -94,7 +95,7 @@ void SpeechReader::installHandlers() {
     m_tts->setProgressHandler([this](const QString&, int start, int end, const QString& word) {
         LoggerUtils::d(QStringLiteral("play tts progress:") + QString::number(end) + QStringLiteral(", ") +
                        word);
-        Q_EMIT wordReached(start, end);
+        Q_EMIT wordReached(m_from + start, m_from + end);
     });
 }
 
@@ -115,8 +116,46 @@ void SpeechReader::clickPlayAudio(const QString& synthesisLanguageName, bool tex
     }
 }
 
+std::pair<qsizetype, qsizetype> SpeechReader::rangeToRead(const QString& text, TextSelection selection) {
+    const qsizetype length = text.size();
+    if (selection.isValid() && !selection.isCollapsed()) {
+        return {qBound<qsizetype>(0, selection.start(), length),
+                qBound<qsizetype>(0, selection.end(), length)};
+    }
+    const qsizetype caret = selection.isValid() ? selection.extent : length;
+    // A caret at the end has nothing after it: the user wants the text read, from its start.
+    if (caret >= length) {
+        return {0, length};
+    }
+    return {SentenceBounds::around(text, caret).first, length};
+}
+
 QCoro::Task<void> SpeechReader::playAudio() {
+    if (m_state == TtsState::paused && !m_spoken.isEmpty() && m_text &&
+        QStringView(m_text->text()).sliced(qMin(m_from, m_text->length())).startsWith(m_spoken)) {
+        co_await playRange(m_from, m_to);
+        co_return;
+    }
+    if (m_state == TtsState::paused) {
+        // The user moved to another sentence while paused: the paused utterance ends first, so
+        // that the synthesizer cannot resume it later.
+        const QPointer<SpeechReader> self(this);
+        co_await stopAudio();
+        if (!self) {
+            co_return;
+        }
+    }
     const QString text = m_text ? m_text->text() : QString();
+    const auto [from, to] = rangeToRead(text, m_text ? m_text->selection() : TextSelection());
+    co_await playRange(from, to);
+}
+
+QCoro::Task<void> SpeechReader::playRange(qsizetype from, qsizetype to) {
+    const QString whole = m_text ? m_text->text() : QString();
+    from = qBound<qsizetype>(0, from, whole.size());
+    to = qBound<qsizetype>(from, to, whole.size());
+    // The whole text is handed over as it is (shared, not copied) when all of it is read.
+    const QString text = from == 0 && to == whole.size() ? whole : whole.mid(from, to - from);
     const std::shared_ptr<TextToSpeechPlugin> tts = m_tts;
     if (text.isEmpty() || !tts) {
         co_return;
@@ -140,6 +179,9 @@ QCoro::Task<void> SpeechReader::playAudio() {
     }
     LoggerUtils::d(QStringLiteral("play tts: ") + LoggerUtils::excerpt(text) + QStringLiteral(", speed:") +
                    LoggerUtils::doubleText(m_playSpeed));
+    m_from = from;
+    m_to = to;
+    m_spoken = text;
     Q_EMIT readingRequested(text);
     const int taken = co_await tts->speak(text);
     if (taken != 1 && !dropped()) {

@@ -13,8 +13,10 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class TextController;
+struct TextSelection;
 
 // Reads the shared text aloud with the platform's synthesizer and keeps the
 // reading's state, which only the synthesizer's events and the answers to
@@ -30,8 +32,11 @@ public:
     explicit SpeechReader(QObject* parent = nullptr);
     ~SpeechReader() override;
 
-    // The text a reading reads: the controller's whole text when read is pressed.
+    // The text readings read from. Read speaks the selection, or from the sentence that holds the
+    // caret to the end (everything when the caret is at the end or there is none).
     void setTextSource(TextController* controller);
+    // The part [from, to) of `text` that Read speaks with `selection`.
+    static std::pair<qsizetype, qsizetype> rangeToRead(const QString& text, TextSelection selection);
 
     TtsState state() const { return m_state; }
     // Playing or continued.
@@ -49,7 +54,16 @@ public:
     // The read button: pauses a reading in progress, otherwise reads the text.
     // `synthesisLanguageName` "N/A" (no voices) makes it do nothing.
     void clickPlayAudio(const QString& synthesisLanguageName, bool textChanged);
+    // From stopped, what rangeToRead() gives; from paused, the paused reading again, so that the
+    // synthesizer goes on where it paused.
     QCoro::Task<void> playAudio();
+    // Reads [from, to) of the current text; progress offsets then count in the whole text.
+    QCoro::Task<void> playRange(qsizetype from, qsizetype to);
+    // A paused reading is not resumed: the next Read starts anew from the caret (the user moved
+    // to another sentence while paused). The synthesizer keeps its pause until then.
+    void forgetPausedReading() { m_spoken.clear(); }
+    // Where the reading asked for last starts and ends in the text it was asked with.
+    std::pair<qsizetype, qsizetype> readingRange() const { return {m_from, m_to}; }
     QCoro::Task<void> pauseAudio();
     // Stops a reading under way or asked for.
     QCoro::Task<void> stopAudio();
@@ -66,10 +80,11 @@ Q_SIGNALS:
     // isAsked() changed: the read button shows that the reading is getting ready.
     void askedChanged(bool asked);
     void playSpeedChanged(double rate);
-    // A reading of `text` was asked for: offsets of the progress that follows count in it.
+    // A reading of `text` was asked for; it stands at readingRange() in the whole text.
     void readingRequested(const QString& text);
-    // The word text[start, end) of the reading is being spoken.
-    void wordReached(int start, int end);
+    // The word [start, end) of the whole text, as it was when the reading was asked for, is
+    // being spoken.
+    void wordReached(qsizetype start, qsizetype end);
 
 private:
     void setReadingState(TtsState state);
@@ -85,4 +100,9 @@ private:
     // Counts the readings asked for; a stop counts too, so a playAudio still setting up finds
     // its number gone and hands nothing to the synthesizer.
     quint64 m_ask = 0;
+    // The reading asked for last: where in the text, and what it read (a paused reading resumes
+    // only when asked with the same text).
+    qsizetype m_from = 0;
+    qsizetype m_to = 0;
+    QString m_spoken;
 };

@@ -209,6 +209,17 @@ void ScannedTextArea::onControllerChanged(const TextChange& change, bool userEdi
             m_spoken = {-1, -1}; // the word itself was edited: nothing left to point at
         }
     }
+    if ((change.removed > 0 || change.inserted > 0) && m_sentence.first >= 0) {
+        const qsizetype delta = change.inserted - change.removed;
+        if (change.start + change.removed <= m_sentence.first) {
+            m_sentence = {m_sentence.first + delta, m_sentence.second + delta};
+        } else if (change.start <= m_sentence.first && change.start + change.removed >= m_sentence.second) {
+            m_sentence = {-1, -1}; // all of it went
+        } else if (change.start < m_sentence.second) {
+            m_sentence = {qMin(m_sentence.first, change.start),
+                          qMax(change.start + change.inserted, m_sentence.second + delta)};
+        }
+    }
     if (change.removed > 0 || change.inserted > 0) {
         const bool visible = isVisible();
         const qsizetype viewTop = m_index.line(visibleLines().first).start;
@@ -526,6 +537,7 @@ InkOverhang ScannedTextArea::inkOfLine(qsizetype lineNumber) {
     const TextSelection selection = m_controller ? m_controller->selection() : TextSelection();
     const bool filled = (caretHere && hasFocus() && !isReadOnly()) ||
                         (m_spoken.first >= 0 && m_spoken.first < end && m_spoken.second > info.start) ||
+                        (m_sentence.first >= 0 && m_sentence.first < end && m_sentence.second > info.start) ||
                         (selection.isValid() && !selection.isCollapsed() && selection.start() <= end &&
                          selection.end() > info.start);
     const InkOverhang result = filled ? ink.glyphs.united(ink.height) : ink.glyphs;
@@ -626,6 +638,29 @@ void ScannedTextArea::setSpokenWord(qsizetype start, qsizetype end) {
         m_revealingSpoken = false;
     }
     repaintPositions(start, end);
+}
+
+void ScannedTextArea::setSpokenSentence(qsizetype start, qsizetype end) {
+    start = bound(0, start, textLength());
+    end = bound(start, end, textLength());
+    const auto before = m_sentence;
+    if (before == std::make_pair(start, end)) {
+        return;
+    }
+    m_sentence = {start, end};
+    // Only what is on screen is painted again, however long the sentences are.
+    if (before.first >= 0) {
+        repaintPositions(before.first, before.second);
+    }
+    repaintPositions(start, end);
+}
+
+void ScannedTextArea::clearSpokenSentence() {
+    if (m_sentence.first >= 0) {
+        const auto before = m_sentence;
+        m_sentence = {-1, -1};
+        repaintPositions(before.first, before.second);
+    }
 }
 
 void ScannedTextArea::clearSpokenWord() {
@@ -793,6 +828,18 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
 
     QList<QTextLayout::FormatRange> selections;
     const QPalette& pal = palette();
+    if (m_sentence.first >= 0 && m_sentence.first < info.start + info.length &&
+        m_sentence.second > info.start) {
+        // Lighter than the word: a tint of the word's colour over the page.
+        const ColorScheme& colors = Theme::colors();
+        QColor shade = colors.primaryContainer;
+        shade.setAlphaF(0.35f);
+        QTextCharFormat format;
+        format.setBackground(shade);
+        const qsizetype from = qMax(m_sentence.first, info.start);
+        const qsizetype to = qMin(m_sentence.second, info.start + info.length);
+        selections.append({int(from - info.start), int(to - from), format});
+    }
     if (m_spoken.first >= 0 && m_spoken.first < info.start + info.length && m_spoken.second > info.start) {
         // Under the selection, which is drawn over it: the user's own marks come first.
         const ColorScheme& colors = Theme::colors();

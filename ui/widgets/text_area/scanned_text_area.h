@@ -109,6 +109,13 @@ public:
     // {-1, -1} when no word is highlighted.
     std::pair<qsizetype, qsizetype> spokenWord() const { return m_spoken; }
     bool isFollowingSpokenWord() const { return m_followSpoken; }
+    // The sentence being read, [start, end): shaded lightly under the word, so the eye finds
+    // its place in the line. Edits before it move it, edits inside it change its length, and
+    // removing all of it ends it.
+    void setSpokenSentence(qsizetype start, qsizetype end);
+    void clearSpokenSentence();
+    // {-1, -1} when no sentence is shaded.
+    std::pair<qsizetype, qsizetype> spokenSentence() const { return m_sentence; }
 
     // The visual lines, for accessibility and checks. Lines not laid out yet are
     // estimates until finishLayout() or the background layout gets to them.
@@ -271,6 +278,7 @@ private:
     QPoint m_tripleClickPoint;
 
     std::pair<qsizetype, qsizetype> m_spoken{-1, -1};
+    std::pair<qsizetype, qsizetype> m_sentence{-1, -1};
     bool m_followSpoken = true;
     bool m_revealingSpoken = false;
     bool isSpokenWordInView() const;
