@@ -19,6 +19,8 @@
 #include "ui/provider/text_controller.h"
 #include "ui/settings/shared_pre_utils.h"
 #include "ui/speech/home_language_setup.h"
+#include "ui/speech/line_speaker.h"
+#include "ui/speech/sentence_bounds.h"
 #include "ui/speech/speech_reader.h"
 #include "ui/speech/speech_speed.h"
 #include "ui/speech/speech_speed_dialog.h"
@@ -32,6 +34,7 @@
 #include "ui/widgets/text_area/scanned_text_area.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -39,9 +42,13 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QToolButton>
 
 namespace {
+
+// Three sentences: [0, 15) [15, 32) [32, 46).
+constexpr char kReadingText[] = "One sits here. Two waits there. Three ends it.";
 
 const QList<VoiceRecord> kVoices{
     {"fr-FR", "Amélie"}, {"en-US", "Samantha"}, {"de-DE", "Anna"}, {"ar-SA", "Maged"}};
@@ -880,6 +887,345 @@ private Q_SLOTS:
         settle();
         QCOMPARE(m_tts->requests, QStringList());
         QCOMPARE(home()->ttsState(), TtsState::playing);
+    }
+
+    // --- sentences, reading from the caret, speaking each line -------------------------------
+
+    void sentencesAreFoundInAWindowAsInTheWholeText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short sentences") << QStringLiteral("One. Two? Three! Four... Five \"quoted.\" Six");
+        QString longOne;
+        for (int i = 0; i < 700; ++i) {
+            longOne += QStringLiteral("word%1 ").arg(i);
+        }
+        QTest::newRow("sentences longer than the first look") << QStringLiteral("Short one. ") + longOne +
+                                                                     QStringLiteral("end. Next one. ") +
+                                                                     longOne + QStringLiteral("done.");
+        QTest::newRow("Japanese") << QStringLiteral("今日は晴れです。明日は雨でしょう！本当ですか？はい。");
+        QTest::newRow("no sentence end") << QStringLiteral("just words without an end");
+    }
+    void sentencesAreFoundInAWindowAsInTheWholeText() {
+        QFETCH(QString, text);
+        // What the finder gives when it sees all of the text at once.
+        QList<qsizetype> bounds;
+        QTextBoundaryFinder whole(QTextBoundaryFinder::Sentence, text);
+        for (qsizetype at = 0; at >= 0; at = whole.toNextBoundary()) {
+            bounds << at;
+        }
+        for (qsizetype position = 0; position < text.size(); position += 7) {
+            const auto it = std::upper_bound(bounds.cbegin(), bounds.cend(), position);
+            const std::pair<qsizetype, qsizetype> expected{*(it - 1), *it};
+            QCOMPARE(SentenceBounds::around(text, position), expected);
+            QCOMPARE(SentenceBounds::nextStart(text, position),
+                     expected.second == text.size() ? -1 : expected.second);
+            const qsizetype previous = it - 1 == bounds.cbegin() ? 0 : *(it - 2);
+            QCOMPARE(SentenceBounds::previousStart(text, position), previous);
+        }
+        QCOMPARE(SentenceBounds::around(text, text.size()), SentenceBounds::around(text, text.size() - 1));
+    }
+
+    // Steps, one per entry: "read" (F5), "start" (the synthesizer starts), "word:X" (it reaches X
+    // in what it was given), "pause" (the read button while reading), "next", "previous" (the
+    // buttons), "stop" (Shift+F5), "caret:N", "select:A-B".
+    void readingRules_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("spoken");
+        QTest::addColumn<int>("caretAfter"); // -1: not looked at
+
+        // Sentences: [0, 15) [15, 32) [32, 46).
+        QTest::newRow("selection only")
+            << QStringList{"select:4-13", "read"} << QStringList{"sits here"} << -1;
+        QTest::newRow("selection made backwards")
+            << QStringList{"select:13-4", "read"} << QStringList{"sits here"} << -1;
+        QTest::newRow("caret mid-sentence") << QStringList{"caret:20", "read", "start", "word:there"}
+                                            << QStringList{"Two waits there. Three ends it."} << -1;
+        QTest::newRow("caret at a sentence's start")
+            << QStringList{"caret:32", "read"} << QStringList{"Three ends it."} << -1;
+        QTest::newRow("caret at the end reads all")
+            << QStringList{"caret:46", "read", "start", "word:waits"} << QStringList{kReadingText} << -1;
+        QTest::newRow("next while reading")
+            << QStringList{"read", "start", "word:sits", "next", "start", "word:waits"}
+            << QStringList{kReadingText, "Two waits there. Three ends it."} << -1;
+        QTest::newRow("previous while reading")
+            << QStringList{"caret:35", "read", "start", "word:ends", "previous", "start", "word:Two"}
+            << QStringList{"Three ends it.", "Two waits there. Three ends it."} << -1;
+        QTest::newRow("previous in the first sentence starts it again")
+            << QStringList{"read", "start", "word:here", "previous"}
+            << QStringList{kReadingText, kReadingText} << -1;
+        QTest::newRow("next in the last sentence does nothing")
+            << QStringList{"caret:35", "read", "start", "word:ends", "next"} << QStringList{"Three ends it."}
+            << -1;
+        QTest::newRow("next while paused moves the caret")
+            << QStringList{"read", "start", "word:sits", "pause", "next"} << QStringList{kReadingText} << 15;
+        QTest::newRow("read after next while paused")
+            << QStringList{"read", "start", "word:sits", "pause", "next", "read"}
+            << QStringList{kReadingText, "Two waits there. Three ends it."} << 15;
+        QTest::newRow("previous while paused")
+            << QStringList{"caret:35", "read", "start", "word:ends", "pause", "previous", "read"}
+            << QStringList{"Three ends it.", "Two waits there. Three ends it."} << 15;
+        QTest::newRow("stop leaves the caret at the last word")
+            << QStringList{"read", "start", "word:sits", "word:waits", "stop"} << QStringList{kReadingText}
+            << 19;
+        QTest::newRow("stop then read again goes on from its sentence")
+            << QStringList{"read", "start", "word:waits", "stop", "read", "start", "word:Three"}
+            << QStringList{kReadingText, "Two waits there. Three ends it."} << 19;
+        QTest::newRow("stop of a selection's reading")
+            << QStringList{"select:15-46", "read", "start", "word:ends", "stop"}
+            << QStringList{"Two waits there. Three ends it."} << 38;
+    }
+    void readingRules() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, spoken);
+        QFETCH(int, caretAfter);
+        startWithHomePage();
+        HomePage* page = home();
+        ScannedTextArea* area = page->textArea();
+        const QString whole = QString::fromLatin1(kReadingText);
+        const QList<qsizetype> sentenceStarts{0, 15, 32, 46};
+        text().setText(whole);
+        // The reading keys are the page's: they reach it from the text area of the active window.
+        m_app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
+        area->setFocus();
+        const auto spokenSoFar = [this] {
+            QStringList texts;
+            for (const QString& request : m_tts->requestsStartingWith(QStringLiteral("speak:"))) {
+                texts << request.mid(6);
+            }
+            return texts;
+        };
+        for (const QString& step : steps) {
+            const qsizetype asked = spokenSoFar().size();
+            if (step == QLatin1String("read")) {
+                QTest::keyClick(area, Qt::Key_F5);
+                settle();
+                QVERIFY(spokenSoFar().size() > asked);
+            } else if (step == QLatin1String("start")) {
+                m_tts->fireStart();
+            } else if (step.startsWith(QLatin1String("word:"))) {
+                const QString last = spokenSoFar().constLast();
+                const QString word = step.mid(5);
+                const qsizetype at = last.indexOf(word);
+                QVERIFY(at >= 0);
+                m_tts->fireProgress(last, int(at), int(at + word.size()));
+                // Where the word and its sentence stand in the whole text.
+                const qsizetype inWhole = whole.indexOf(last) + at;
+                QCOMPARE(area->spokenWord(), std::make_pair(inWhole, inWhole + word.size()));
+                const auto end = std::upper_bound(sentenceStarts.cbegin(), sentenceStarts.cend(), inWhole);
+                QCOMPARE(area->spokenSentence(), std::make_pair(*(end - 1), *end));
+            } else if (step == QLatin1String("pause")) {
+                page->readButton()->click();
+                QTRY_COMPARE(page->ttsState(), TtsState::paused);
+            } else if (step == QLatin1String("next") || step == QLatin1String("previous")) {
+                const bool paused = page->ttsState() == TtsState::paused;
+                const qsizetype stops = m_tts->requestsStartingWith(QStringLiteral("stop")).size();
+                (step == QLatin1String("next") ? page->nextSentenceButton() : page->previousSentenceButton())
+                    ->click();
+                settle();
+                if (paused) {
+                    // The reading stays paused, at the sentence jumped to, shown shaded.
+                    QCOMPARE(page->ttsState(), TtsState::paused);
+                    QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("stop")).size(), stops);
+                    QCOMPARE(area->spokenSentence().first, text().selection().extent);
+                }
+            } else if (step == QLatin1String("stop")) {
+                QTest::keyClick(area, Qt::Key_F5, Qt::ShiftModifier);
+                settle();
+                QCOMPARE(page->ttsState(), TtsState::stopped);
+                QCOMPARE(area->spokenWord(), std::make_pair(qsizetype(-1), qsizetype(-1)));
+                QCOMPARE(area->spokenSentence(), std::make_pair(qsizetype(-1), qsizetype(-1)));
+            } else if (step.startsWith(QLatin1String("caret:"))) {
+                text().setSelection(TextSelection::collapsed(step.mid(6).toInt()));
+            } else if (step.startsWith(QLatin1String("select:"))) {
+                const QStringList ends = step.mid(7).split(QLatin1Char('-'));
+                text().setSelection({ends.at(0).toInt(), ends.at(1).toInt()});
+            } else {
+                QFAIL(qPrintable(step));
+            }
+        }
+        QCOMPARE(spokenSoFar(), spoken);
+        if (caretAfter >= 0) {
+            QCOMPARE(text().selection(), TextSelection::collapsed(caretAfter));
+        }
+        QCOMPARE(text().text(), whole); // reading never edits
+    }
+
+    void aSentenceLongerThanOnePieceIsShadedWordByWord() {
+        startWithHomePage();
+        ScannedTextArea* area = home()->textArea();
+        // Longer than the 2000 characters the speech-dispatcher backend hands over at once.
+        QString sentence;
+        for (int i = 0; i < 500; ++i) {
+            sentence += QStringLiteral("word%1 ").arg(i, 3, 10, QLatin1Char('0'));
+        }
+        sentence += QStringLiteral("end. ");
+        const QString content = sentence + QStringLiteral("After it.");
+        QVERIFY(sentence.size() > 3000);
+        startReading(content);
+        for (const int i : {0, 1, 250, 499}) {
+            const QString word = QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0'));
+            const int at = int(content.indexOf(word));
+            m_tts->fireProgress(content, at, at + int(word.size()));
+            QCOMPARE(area->spokenWord(), std::make_pair(qsizetype(at), qsizetype(at + word.size())));
+            QCOMPARE(area->spokenSentence(), std::make_pair(qsizetype(0), sentence.size()));
+        }
+        const int after = int(content.indexOf(QStringLiteral("After")));
+        m_tts->fireProgress(content, after, after + 5);
+        QCOMPARE(area->spokenSentence(), std::make_pair(sentence.size(), content.size()));
+        // The shade is drawn, lighter than the word.
+        QVERIFY(drawsColor(area->viewport(), Theme::colors().primaryContainer));
+        m_tts->fireCompletion();
+        QCOMPARE(area->spokenSentence(), std::make_pair(qsizetype(-1), qsizetype(-1)));
+    }
+
+    // Steps: "on" (the switch), "line:X" (the pen sends X), "start", "complete", "continue",
+    // "read" (the read button), "next" (the next-sentence button), "text:X" (the user's own text before
+    // anything), "clear" (the clear button), "deleteAll" (select all, Delete).
+    void speakEachLine_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("spoken");
+
+        QTest::newRow("each line read as it comes")
+            << QStringList{"on",    "line:First line.", "start", "complete", "line:Second line.",
+                           "start", "complete"}
+            << QStringList{"First line. ", "Second line. "};
+        QTest::newRow("lines coming while one is read wait in order")
+            << QStringList{"on",
+                           "line:First line.",
+                           "start",
+                           "line:Second line.",
+                           "line:Third line.",
+                           "complete",
+                           "start",
+                           "complete",
+                           "start",
+                           "complete"}
+            << QStringList{"First line. ", "Second line. ", "Third line. "};
+        QTest::newRow("switched off: nothing is read")
+            << QStringList{"line:First line.", "line:Second line."} << QStringList{};
+        QTest::newRow("a line coming while the user reads waits for the reading")
+            << QStringList{"text:Own words. ", "on", "read", "start", "line:New line.", "complete"}
+            << QStringList{"Own words. ", "New line. "};
+        QTest::newRow("the user pauses a line, the next waits, read goes on")
+            << QStringList{"on",       "line:One line.",
+                           "start",    "line:Two line.",
+                           "read",     "line:Three line.",
+                           "read",     "continue",
+                           "complete", "start",
+                           "complete", "start",
+                           "complete"}
+            << QStringList{"One line. ", "One line. ", "Two line. ", "Three line. "};
+        QTest::newRow("a jump while a line is paused: the user's reading reads the waiting line once")
+            << QStringList{"on",   "line:One line.", "start", "line:Two line.", "read",
+                           "next", "read",           "start", "complete"}
+            << QStringList{"One line. ", "Two line. "};
+        QTest::newRow("a line cleared before its turn is not read")
+            << QStringList{"on",    "line:Keep me.",     "start", "line:Drop me.",
+                           "clear", "line:After clear.", "start", "complete"}
+            << QStringList{"Keep me. ", "After clear. "};
+        QTest::newRow("a line deleted with everything before its turn is not read")
+            << QStringList{"on", "line:Keep me.", "start", "line:Drop me.", "deleteAll", "line:After it."}
+            << QStringList{"Keep me. ", "After it. "};
+    }
+    void speakEachLine() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, spoken);
+        startWithHomePage();
+        HomePage* page = home();
+        BLEResultProvider& lines = m_app->scope().bleResultProvider();
+        const auto spokenSoFar = [this] {
+            QStringList texts;
+            for (const QString& request : m_tts->requestsStartingWith(QStringLiteral("speak:"))) {
+                texts << request.mid(6);
+            }
+            return texts;
+        };
+        for (const QString& step : steps) {
+            if (step == QLatin1String("on")) {
+                page->speakLinesSwitch()->click();
+                QVERIFY(page->lineSpeaker()->switchedOn());
+            } else if (step.startsWith(QLatin1String("line:"))) {
+                lines.appendScannedLine(step.mid(5) + QLatin1Char(' '), false);
+            } else if (step == QLatin1String("start")) {
+                m_tts->fireStart();
+            } else if (step == QLatin1String("complete")) {
+                m_tts->fireCompletion();
+            } else if (step == QLatin1String("continue")) {
+                m_tts->fireContinue();
+            } else if (step == QLatin1String("read")) {
+                page->readButton()->click();
+            } else if (step == QLatin1String("next")) {
+                page->nextSentenceButton()->click();
+            } else if (step.startsWith(QLatin1String("text:"))) {
+                text().setText(step.mid(5));
+            } else if (step == QLatin1String("clear")) {
+                page->clearButton()->click();
+            } else if (step == QLatin1String("deleteAll")) {
+                page->textArea()->selectAll();
+                page->textArea()->setFocus();
+                QTest::keyClick(page->textArea(), Qt::Key_Delete);
+            } else {
+                QFAIL(qPrintable(step));
+            }
+            settle();
+        }
+        QCOMPARE(spokenSoFar(), spoken);
+    }
+
+    void aWordBrokenAtTheLineEndIsReadWhole() {
+        startWithHomePage();
+        HomePage* page = home();
+        BLEResultProvider& lines = m_app->scope().bleResultProvider();
+        page->speakLinesSwitch()->click();
+        lines.appendScannedLine(QStringLiteral("It is Zusam- "), false);
+        settle();
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("speak:")), QStringList{"speak:It is "});
+        QCOMPARE(page->lineSpeaker()->heldBack(), std::make_pair(qsizetype(6), qsizetype(13)));
+        m_tts->fireStart();
+        lines.appendScannedLine(QStringLiteral("menarbeit here. "), false);
+        m_tts->fireCompletion();
+        settle();
+        // However the text area joined the halves, the next reading starts with the whole word.
+        const QString joined = text().text().mid(6);
+        QVERIFY(joined.startsWith(QStringLiteral("Zusam")));
+        QVERIFY(!joined.contains(QLatin1Char(' ') + QStringLiteral("menarbeit")));
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("speak:")),
+                 (QStringList{"speak:It is ", QStringLiteral("speak:") + joined}));
+        // A broken word with no line after it is read on its own in the end.
+        lines.appendScannedLine(QStringLiteral("Last bro- "), false);
+        QVERIFY(page->lineSpeaker()->heldBack());
+        m_tts->fireStart();
+        m_tts->fireCompletion();
+        QTRY_COMPARE(m_tts->requestsStartingWith(QStringLiteral("speak:")).size(), 3);
+        m_tts->fireStart();
+        m_tts->fireCompletion();
+        QTRY_COMPARE_WITH_TIMEOUT(m_tts->requestsStartingWith(QStringLiteral("speak:")).size(), 4,
+                                  int(LineSpeaker::kHoldBack.count()) + 5000);
+        QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("speak:")).mid(2),
+                 (QStringList{"speak:Last ", "speak:bro- "}));
+    }
+
+    void theSpeakEachLineSwitchIsRemembered() {
+        const QString cache = m_engine->directories().executableDirectory() + QStringLiteral("/cache.txt");
+        startWithHomePage();
+        QVERIFY(!home()->speakLinesSwitch()->isChecked());
+        QVERIFY(wait(SharedPreUtils::setPlaySpeed(0.5))); // a file as any start writes it
+        QFile file(cache);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray untouched = file.readAll();
+        file.close();
+        QVERIFY(!untouched.contains("keySpeakEachLine"));
+        home()->speakLinesSwitch()->click();
+        QTRY_VERIFY(wait(SharedPreUtils::getSpeakEachLine()));
+        m_app.reset();
+        startWithHomePage();
+        QTRY_VERIFY(home()->speakLinesSwitch()->isChecked());
+        QVERIFY(home()->lineSpeaker()->switchedOn());
+        // Off again: the file reads as before, member for member.
+        home()->speakLinesSwitch()->click();
+        QTRY_VERIFY(!wait(SharedPreUtils::getSpeakEachLine()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), untouched);
     }
 
     void speedConfirmedManyTimesQuickly() {

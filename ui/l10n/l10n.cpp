@@ -399,6 +399,63 @@ QString S::text_txt() const {
     return qtTrId("text_txt");
 }
 
+QString S::text_speak_each_line() const {
+    //: The home page's switch that reads each scanned line aloud as soon as it arrives; also its
+    //: screen-reader name
+    //% "Speak each new line"
+    return qtTrId("text_speak_each_line");
+}
+
+QString S::text_previous_sentence() const {
+    //: Button beside the read button: reading goes back to the sentence before; its screen-reader name and
+    //: tooltip
+    //% "Previous sentence"
+    return qtTrId("text_previous_sentence");
+}
+
+QString S::text_next_sentence() const {
+    //: Button beside the read button: reading goes on with the next sentence; its screen-reader name and
+    //: tooltip
+    //% "Next sentence"
+    return qtTrId("text_next_sentence");
+}
+
+QString S::text_keyboard_shortcuts() const {
+    //: Title of the window that lists the program's keys
+    //% "Keyboard shortcuts"
+    return qtTrId("text_keyboard_shortcuts");
+}
+
+QString S::text_key_read_pause() const {
+    //: Keyboard shortcuts window: what the read key does
+    //% "Read aloud or pause"
+    return qtTrId("text_key_read_pause");
+}
+
+QString S::text_key_stop() const {
+    //: Keyboard shortcuts window: the key that stops reading aloud
+    //% "Stop reading"
+    return qtTrId("text_key_stop");
+}
+
+QString S::text_key_larger_text() const {
+    //: Keyboard shortcuts window: the key that makes the text area's text larger
+    //% "Larger text"
+    return qtTrId("text_key_larger_text");
+}
+
+QString S::text_key_smaller_text() const {
+    //: Keyboard shortcuts window: the key that makes the text area's text smaller
+    //% "Smaller text"
+    return qtTrId("text_key_smaller_text");
+}
+
+QString S::text_key_back() const {
+    //: Keyboard shortcuts window: the key that closes the page on top (Escape)
+    //% "Close the page and go back"
+    return qtTrId("text_key_back");
+}
+
 QString S::text_type_into_windows() const {
     //: The home page's switch that types each scanned line into the window the user works in; also its
     //: tooltip

@@ -100,6 +100,15 @@ public:
     QString text_spelling_next() const;
     QString text_spelling_no_suggestions() const;
     QString text_txt() const;
+    QString text_speak_each_line() const;
+    QString text_previous_sentence() const;
+    QString text_next_sentence() const;
+    QString text_keyboard_shortcuts() const;
+    QString text_key_read_pause() const;
+    QString text_key_stop() const;
+    QString text_key_larger_text() const;
+    QString text_key_smaller_text() const;
+    QString text_key_back() const;
     QString text_type_into_windows() const;
     QString text_type_after_line() const;
     QString text_type_after_space() const;

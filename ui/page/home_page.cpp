@@ -15,6 +15,8 @@
 #include "ui/provider/ble_state_provider.h"
 #include "ui/provider/text_controller.h"
 #include "ui/speech/home_language_setup.h"
+#include "ui/speech/line_speaker.h"
+#include "ui/speech/sentence_bounds.h"
 #include "ui/speech/speech_reader.h"
 #include "ui/speech/speech_speed.h"
 #include "ui/speech/speech_speed_dialog.h"
@@ -28,7 +30,9 @@
 #include "ui/widgets/text_area/scanned_text_area.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QEvent>
@@ -37,6 +41,8 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,6 +75,9 @@ HomePage::HomePage(QWidget* parent)
     , m_voiceRow(new HomeLanguageRow(this))
     , m_textArea(nullptr)
     , m_read(nullptr)
+    , m_previous(nullptr)
+    , m_next(nullptr)
+    , m_speakLines(new QCheckBox(this))
     , m_copy(nullptr)
     , m_speed(nullptr)
     , m_clear(nullptr)
@@ -76,6 +85,7 @@ HomePage::HomePage(QWidget* parent)
     , m_typing(new TypingBar(this))
     , m_readMovie(nullptr)
     , m_reader(new SpeechReader(this))
+    , m_lineSpeaker(new LineSpeaker(m_reader, this))
     , m_appState(QGuiApplication::applicationState()) {
     setObjectName(QStringLiteral("HomePage"));
     setFocusPolicy(Qt::NoFocus);
@@ -124,6 +134,17 @@ HomePage::HomePage(QWidget* parent)
     rows->addWidget(m_voiceRow);
     page->addLayout(rows);
     page->addWidget(m_typing);
+    auto* speakRow = new QHBoxLayout;
+    speakRow->setContentsMargins(20, 0, 20, 4);
+    m_speakLines->setCursor(Qt::PointingHandCursor);
+    speakRow->addWidget(m_speakLines);
+    speakRow->addStretch(1);
+    page->addLayout(speakRow);
+    connect(m_speakLines, &QCheckBox::toggled, m_lineSpeaker, &LineSpeaker::setSwitchedOn);
+    connect(m_lineSpeaker, &LineSpeaker::switchedOnChanged, m_speakLines, [this](bool on) {
+        const QSignalBlocker quiet(m_speakLines);
+        m_speakLines->setChecked(on);
+    });
     connect(m_scanRow, &HomeLanguageRow::clicked, this, [this] { _openScanLanguagePage(); });
     connect(m_voiceRow, &HomeLanguageRow::clicked, this, [this] { _openSynthesisLanguagePage(); });
 
@@ -141,10 +162,16 @@ HomePage::HomePage(QWidget* parent)
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(4);
     m_read = makeIconButton(card, QStringLiteral(":/assets/images/ic_box_played0_0.png"), 24);
+    m_previous = makeIconButton(card, QString(), 24);
+    m_previous->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
+    m_next = makeIconButton(card, QString(), 24);
+    m_next->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
     m_copy = makeIconButton(card, QStringLiteral(":/assets/images/ic_box_copy_n.png"), 24);
     m_speed = makeIconButton(card, QStringLiteral(":/assets/images/audio-set.png"), 24);
     m_clear = makeIconButton(card, QStringLiteral(":/assets/images/ic_box_delete_n.png"), 24);
+    actions->addWidget(m_previous);
     actions->addWidget(m_read);
+    actions->addWidget(m_next);
     actions->addWidget(m_copy);
     actions->addWidget(m_speed);
     actions->addStretch(1);
@@ -155,6 +182,19 @@ HomePage::HomePage(QWidget* parent)
     cardMargin->addWidget(card);
     page->addLayout(cardMargin, 1);
     connect(m_read, &QToolButton::clicked, this, &HomePage::_clickPlayAudio);
+    connect(m_previous, &QToolButton::clicked, this, [this] { jumpSentence(false); });
+    connect(m_next, &QToolButton::clicked, this, [this] { jumpSentence(true); });
+    // The reading keys work wherever the focus is on this page, the text area included: none of
+    // them is an editing key there.
+    const auto addKey = [this](const QKeySequence& keys, auto slot) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    addKey(QKeySequence(kReadKey), [this] { _clickPlayAudio(); });
+    addKey(QKeySequence(kStopKey), [this] { stopReading(); });
+    addKey(QKeySequence(kPreviousSentenceKey), [this] { jumpSentence(false); });
+    addKey(QKeySequence(kNextSentenceKey), [this] { jumpSentence(true); });
     connect(m_copy, &QToolButton::clicked, this, &HomePage::_copyContent);
     connect(m_speed, &QToolButton::clicked, this, &HomePage::_showSliderDialog);
     connect(m_clear, &QToolButton::clicked, this, &HomePage::clearText);
@@ -170,23 +210,19 @@ HomePage::HomePage(QWidget* parent)
     connect(m_reader, &SpeechReader::stateChanged, this, [this](TtsState state) {
         if (state == TtsState::stopped && m_textArea) {
             m_textArea->clearSpokenWord();
+            m_textArea->clearSpokenSentence();
         }
         build();
     });
     connect(m_reader, &SpeechReader::askedChanged, this, [this] { buildReadButton(); });
     // The word being read, highlighted where it stands now: the user may type and the pen append meanwhile.
-    connect(m_reader, &SpeechReader::readingRequested, this,
-            [this](const QString& text) { m_spokenMap.reset(text.size()); });
-    connect(m_reader, &SpeechReader::wordReached, this, [this](int start, int end) {
-        if (!m_textArea) {
-            return;
-        }
-        if (const auto word = m_spokenMap.map(start, end)) {
-            m_textArea->setSpokenWord(word->first, word->second);
-        } else {
-            m_textArea->clearSpokenWord();
+    connect(m_reader, &SpeechReader::readingRequested, this, [this](const QString& text) {
+        m_spokenMap.reset(m_reader->readingRange().first + text.size());
+        if (m_textArea) {
+            m_textArea->clearSpokenSentence();
         }
     });
+    connect(m_reader, &SpeechReader::wordReached, this, &HomePage::showSpokenWord);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomePage::didChangeAppLifecycleState);
     retranslate();
@@ -249,7 +285,15 @@ void HomePage::bindToScope() {
         setTabOrder(order.at(i - 1), order.at(i));
     }
     m_typing->placeInTabOrder(m_voiceRow, m_textArea);
+    setTabOrder(m_typing->afterLineChoice(), m_speakLines);
+    setTabOrder(m_speakLines, m_textArea);
+    setTabOrder(m_textArea, m_previous);
+    setTabOrder(m_previous, m_read);
+    setTabOrder(m_read, m_next);
+    setTabOrder(m_next, m_copy);
     m_typing->attach(m_bleResult);
+    m_lineSpeaker->attach(m_bleResult);
+    m_lineSpeaker->restore();
     connect(m_textArea, &ScannedTextArea::userEdited, this,
             [this] { _handleTextChanged(controller() ? controller()->text() : QString()); });
 
@@ -624,6 +668,74 @@ void HomePage::_stopAudio() {
     m_reader->stopAudio();
 }
 
+void HomePage::showSpokenWord(qsizetype start, qsizetype end) {
+    if (!m_textArea) {
+        return;
+    }
+    const auto word = m_spokenMap.map(start, end);
+    if (!word) {
+        m_textArea->clearSpokenWord();
+        return;
+    }
+    m_textArea->setSpokenWord(word->first, word->second);
+    // The sentence is looked for only when the word leaves the one shaded: once a sentence, not
+    // once a word, and from the word's place, so a sentence longer than what the synthesizer is
+    // handed at once is shaded whole.
+    const auto sentence = m_textArea->spokenSentence();
+    if (sentence.first < 0 || word->first < sentence.first || word->first >= sentence.second) {
+        const auto [from, to] = SentenceBounds::around(controller()->text(), word->first);
+        m_textArea->setSpokenSentence(from, to);
+    }
+}
+
+void HomePage::jumpSentence(bool forward) {
+    const bool paused = ttsState() == TtsState::paused;
+    TextController* text = controller();
+    if (!text || !m_textArea || (!isReading() && !paused)) {
+        return;
+    }
+    const QString current = text->text();
+    // From the word being read; without one, from the sentence shaded (a jump made while
+    // paused), or the reading's start (no word reported yet).
+    qsizetype at = m_textArea->spokenWord().first;
+    if (at < 0) {
+        at = m_textArea->spokenSentence().first;
+    }
+    if (at < 0) {
+        at = qMin(m_reader->readingRange().first, current.size());
+    }
+    const qsizetype target =
+        forward ? SentenceBounds::nextStart(current, at) : SentenceBounds::previousStart(current, at);
+    LoggerUtils::d(QStringLiteral("reading jumps to sentence:") + QString::number(target) +
+                   QStringLiteral(", paused:") + LoggerUtils::boolText(paused));
+    if (target < 0) {
+        return; // the last sentence is being read: nothing after it
+    }
+    if (paused) {
+        // Still paused, now at the sentence jumped to: shown shaded, and Read starts there. The
+        // synthesizer keeps its pause, so that lines the pen sends meanwhile still wait.
+        text->setSelection(TextSelection::collapsed(target));
+        m_reader->forgetPausedReading();
+        m_textArea->clearSpokenWord();
+        const auto [from, to] = SentenceBounds::around(current, target);
+        m_textArea->setSpokenSentence(from, to);
+        return;
+    }
+    // The synthesizer drops what it was reading for the new text.
+    m_reader->playRange(target, current.size());
+}
+
+void HomePage::stopReading() {
+    TextController* text = controller();
+    if (ttsState() == TtsState::stopped && !m_reader->isAsked()) {
+        return;
+    }
+    if (text && m_textArea && m_textArea->spokenWord().first >= 0) {
+        text->setSelection(TextSelection::collapsed(m_textArea->spokenWord().first));
+    }
+    _stopAudio();
+}
+
 void HomePage::didChangeAppLifecycleState(Qt::ApplicationState state) {
     const Qt::ApplicationState before = m_appState;
     m_appState = state;
@@ -663,6 +775,16 @@ void HomePage::retranslate() {
     m_scanRow->setLabel(s.text_scan_language());
     m_voiceRow->setLabel(s.text_read_voice());
     m_copy->setAccessibleName(controlName(ControlName::Copy, here));
+    m_previous->setAccessibleName(s.text_previous_sentence());
+    m_previous->setToolTip(s.text_previous_sentence() + QStringLiteral(" (") +
+                           QKeySequence(kPreviousSentenceKey).toString(QKeySequence::NativeText) +
+                           QLatin1Char(')'));
+    m_next->setAccessibleName(s.text_next_sentence());
+    m_next->setToolTip(s.text_next_sentence() + QStringLiteral(" (") +
+                       QKeySequence(kNextSentenceKey).toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    m_speakLines->setText(s.text_speak_each_line());
+    m_speakLines->setAccessibleName(s.text_speak_each_line());
+    m_speakLines->setToolTip(s.text_speak_each_line());
     m_speed->setAccessibleName(s.text_speech_speed());
     m_clear->setAccessibleName(controlName(ControlName::Clear, here));
     for (QToolButton* button : {m_copy, m_speed, m_clear}) {

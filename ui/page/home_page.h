@@ -16,6 +16,8 @@ class BLEStateProvider;
 class HomeBottomNavWidget;
 class HomeLanguageRow;
 class LandPage;
+class LineSpeaker;
+class QCheckBox;
 struct HomeLanguages;
 class QLabel;
 class QMovie;
@@ -42,6 +44,13 @@ struct TextChange;
 class APP_EXPORT HomePage : public Page {
     Q_OBJECT
 public:
+    // The reading keys (also listed by the keyboard shortcuts dialog). None of them edits text or
+    // opens a menu.
+    static constexpr QKeyCombination kReadKey{Qt::Key_F5};
+    static constexpr QKeyCombination kStopKey{Qt::ShiftModifier, Qt::Key_F5};
+    static constexpr QKeyCombination kPreviousSentenceKey{Qt::AltModifier, Qt::Key_Left};
+    static constexpr QKeyCombination kNextSentenceKey{Qt::AltModifier, Qt::Key_Right};
+
     explicit HomePage(QWidget* parent = nullptr);
     ~HomePage() override;
 
@@ -53,6 +62,12 @@ public:
     HomeLanguageRow* readVoiceRow() const { return m_voiceRow; }
     ScannedTextArea* textArea() const { return m_textArea; }
     QToolButton* readButton() const { return m_read; }
+    // Beside Read: go back to the sentence before the one being read, or on to the next.
+    QToolButton* previousSentenceButton() const { return m_previous; }
+    QToolButton* nextSentenceButton() const { return m_next; }
+    // Reading each scanned line aloud as it arrives: the switch and the work behind it.
+    QCheckBox* speakLinesSwitch() const { return m_speakLines; }
+    LineSpeaker* lineSpeaker() const { return m_lineSpeaker; }
     QToolButton* copyButton() const { return m_copy; }
     QToolButton* speedButton() const { return m_speed; }
     QToolButton* clearButton() const { return m_clear; }
@@ -130,6 +145,14 @@ private:
     void _showSliderDialog();
     void _setTTSSpeed(double value);
     void _stopAudio();
+    // The reading keys and buttons. Jumps work while reading or paused: reading, the synthesizer
+    // goes on from the sentence jumped to; paused, the caret moves there, the reading stays
+    // paused, and Read starts there.
+    void jumpSentence(bool forward);
+    // Stops and leaves the caret at the last word read, so that Read goes on from there.
+    void stopReading();
+    // The word being read and its sentence shown where they now stand.
+    void showSpokenWord(qsizetype start, qsizetype end);
     bool isReading() const;
     // A reading under way or asked for: what stops the one stops the other.
     bool isReadingOrAsked() const;
@@ -145,6 +168,9 @@ private:
     HomeLanguageRow* m_voiceRow;
     ScannedTextArea* m_textArea;
     QToolButton* m_read;
+    QToolButton* m_previous;
+    QToolButton* m_next;
+    QCheckBox* m_speakLines;
     QToolButton* m_copy;
     QToolButton* m_speed;
     QToolButton* m_clear;
@@ -152,6 +178,7 @@ private:
     TypingBar* m_typing;
     QMovie* m_readMovie;
     SpeechReader* m_reader;
+    LineSpeaker* m_lineSpeaker;
     QPointer<SpeechSpeedDialog> m_speedDialog;
     // Where the words the synthesizer reports stand in the text as it is now.
     SpokenTextMap m_spokenMap;

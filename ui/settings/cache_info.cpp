@@ -81,6 +81,8 @@ CacheInfo CacheInfo::fromJson(const Json& map) {
     }
     info.keyLinePerScan = map.contains("keyLinePerScan") ? flag(map, "keyLinePerScan") : info.keyLinePerScan;
     info.keySpellCheck = map.contains("keySpellCheck") ? flag(map, "keySpellCheck") : info.keySpellCheck;
+    info.keySpeakEachLine =
+        map.contains("keySpeakEachLine") ? flag(map, "keySpeakEachLine") : info.keySpeakEachLine;
     return info;
 }
 
@@ -103,6 +105,9 @@ Json CacheInfo::toJson() const {
     }
     if (!keySpellCheck) {
         map["keySpellCheck"] = keySpellCheck;
+    }
+    if (keySpeakEachLine) {
+        map["keySpeakEachLine"] = true;
     }
     return map;
 }

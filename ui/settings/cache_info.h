@@ -23,6 +23,8 @@ struct APP_EXPORT CacheInfo {
     // Each scanned line kept on a line of its own, and spelling checked in the scan language.
     bool keyLinePerScan = false;
     bool keySpellCheck = true;
+    // Each scanned line read aloud as it arrives (off at first).
+    bool keySpeakEachLine = false;
     // The members after the first six are optional in the file: a file without them reads as the
     // defaults, and they are written only when they differ from the defaults, so a user who never
     // touches them keeps the six-member file of earlier releases.

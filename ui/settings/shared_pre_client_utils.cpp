@@ -207,3 +207,11 @@ QCoro::Task<bool> SharedPreClientUtils::getSpellCheck() {
 QCoro::Task<bool> SharedPreClientUtils::setSpellCheck(bool value) {
     co_return co_await update([value](CacheInfo& info) { info.keySpellCheck = value; });
 }
+
+QCoro::Task<bool> SharedPreClientUtils::getSpeakEachLine() {
+    co_return co_await read(&CacheInfo::keySpeakEachLine);
+}
+
+QCoro::Task<bool> SharedPreClientUtils::setSpeakEachLine(bool value) {
+    co_return co_await update([value](CacheInfo& info) { info.keySpeakEachLine = value; });
+}

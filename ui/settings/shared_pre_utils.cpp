@@ -73,3 +73,11 @@ QCoro::Task<bool> SharedPreUtils::getSpellCheck() {
 QCoro::Task<bool> SharedPreUtils::setSpellCheck(bool value) {
     co_return co_await SharedPreClientUtils::setSpellCheck(value);
 }
+
+QCoro::Task<bool> SharedPreUtils::getSpeakEachLine() {
+    co_return co_await SharedPreClientUtils::getSpeakEachLine();
+}
+
+QCoro::Task<bool> SharedPreUtils::setSpeakEachLine(bool value) {
+    co_return co_await SharedPreClientUtils::setSpeakEachLine(value);
+}

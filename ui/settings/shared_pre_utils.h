@@ -28,4 +28,6 @@ public:
     static QCoro::Task<bool> setLinePerScan(bool value);
     static QCoro::Task<bool> getSpellCheck();
     static QCoro::Task<bool> setSpellCheck(bool value);
+    static QCoro::Task<bool> getSpeakEachLine();
+    static QCoro::Task<bool> setSpeakEachLine(bool value);
 };

@@ -188,15 +188,55 @@
         <extracomment>Title of the interface-language page and its row on the settings page</extracomment>
         <translation>Lingua dell&apos;interfaccia</translation>
     </message>
+    <message id="text_key_back">
+        <source>Close the page and go back</source>
+        <extracomment>Keyboard shortcuts window: the key that closes the page on top (Escape)</extracomment>
+        <translation>Chiudi la pagina e torna indietro</translation>
+    </message>
+    <message id="text_key_larger_text">
+        <source>Larger text</source>
+        <extracomment>Keyboard shortcuts window: the key that makes the text area&apos;s text larger</extracomment>
+        <translation>Testo più grande</translation>
+    </message>
+    <message id="text_key_read_pause">
+        <source>Read aloud or pause</source>
+        <extracomment>Keyboard shortcuts window: what the read key does</extracomment>
+        <translation>Leggi ad alta voce o metti in pausa</translation>
+    </message>
+    <message id="text_key_smaller_text">
+        <source>Smaller text</source>
+        <extracomment>Keyboard shortcuts window: the key that makes the text area&apos;s text smaller</extracomment>
+        <translation>Testo più piccolo</translation>
+    </message>
+    <message id="text_key_stop">
+        <source>Stop reading</source>
+        <extracomment>Keyboard shortcuts window: the key that stops reading aloud</extracomment>
+        <translation>Interrompi la lettura</translation>
+    </message>
+    <message id="text_keyboard_shortcuts">
+        <source>Keyboard shortcuts</source>
+        <extracomment>Title of the window that lists the program&apos;s keys</extracomment>
+        <translation>Scorciatoie da tastiera</translation>
+    </message>
     <message id="text_line_per_scan">
         <source>Each scanned line on its own line</source>
         <extracomment>Switch on the settings page: each line the pen sends starts a new line instead of being joined to the one before</extracomment>
         <translation>Ogni riga scansionata su una riga a sé</translation>
     </message>
+    <message id="text_next_sentence">
+        <source>Next sentence</source>
+        <extracomment>Button beside the read button: reading goes on with the next sentence; its screen-reader name and tooltip</extracomment>
+        <translation>Frase successiva</translation>
+    </message>
     <message id="text_pdf">
         <source>PDF</source>
         <extracomment>Export bar button: PDF document</extracomment>
         <translation>PDF</translation>
+    </message>
+    <message id="text_previous_sentence">
+        <source>Previous sentence</source>
+        <extracomment>Button beside the read button: reading goes back to the sentence before; its screen-reader name and tooltip</extracomment>
+        <translation>Frase precedente</translation>
     </message>
     <message id="text_read_voice">
         <source>Read voice:</source>
@@ -251,6 +291,11 @@
         <source>Settings</source>
         <extracomment>Title of the settings page</extracomment>
         <translation>Impostazioni</translation>
+    </message>
+    <message id="text_speak_each_line">
+        <source>Speak each new line</source>
+        <extracomment>The home page&apos;s switch that reads each scanned line aloud as soon as it arrives; also its screen-reader name</extracomment>
+        <translation>Leggi ad alta voce ogni nuova riga</translation>
     </message>
     <message id="text_speech_speed">
         <source>Speech speed control</source>
