@@ -20,6 +20,7 @@ MainHostWindow::MainHostWindow(const QString& appLibraryPath, QWidget* parent)
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(m_ui->actionAbout, &QAction::triggered, this, &MainHostWindow::showAbout);
     connect(m_ui->actionTryWithoutPen, &QAction::triggered, this, &MainHostWindow::tryWithoutPen);
+    connect(m_ui->actionKeyboardShortcuts, &QAction::triggered, this, &MainHostWindow::showKeyboardShortcuts);
     followInterfaceLanguage();
     awakeFromNib(appLibraryPath);
 }
@@ -45,6 +46,8 @@ void MainHostWindow::followInterfaceLanguage() {
     m_ui->actionQuit->setText(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&Quit")));
     m_ui->actionTryWithoutPen->setText(
         m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "Try without a pen")));
+    m_ui->actionKeyboardShortcuts->setText(
+        m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "Keyboard shortcuts")));
     m_ui->actionAbout->setText(m_translator.text(QT_TRANSLATE_NOOP("MainHostWindow", "&About quillhub")));
 }
 
@@ -61,6 +64,26 @@ void MainHostWindow::tryWithoutPen() {
     if (m_viewController) {
         switchToSimulatedPen(*m_viewController);
     }
+}
+
+void MainHostWindow::showKeyboardShortcuts() {
+    if (!m_viewController) {
+        return;
+    }
+    // App lists the keys, its own and the ones of this window's menu handed along here.
+    QVariantList hostKeys;
+    for (const QAction* action : {m_ui->actionQuit}) {
+        hostKeys.append(
+            QVariantMap{{QStringLiteral("what"), QString(action->text()).remove(QLatin1Char('&'))},
+                        {QStringLiteral("keys"), action->shortcut().toString(QKeySequence::PortableText)}});
+    }
+    m_viewController->messenger().send(
+        QStringLiteral("app.channel.help"), {QStringLiteral("showKeyboardShortcuts"), hostKeys},
+        [](const runtime::MethodReply& reply) {
+            if (!reply.isSuccess()) {
+                qWarning("keyboard shortcuts not shown: %s", qPrintable(reply.errorMessage));
+            }
+        });
 }
 
 void MainHostWindow::showAbout() {

@@ -35,6 +35,8 @@ private:
     void followInterfaceLanguage();
     // Help > Try without a pen: the link goes on with a simulated pen.
     void tryWithoutPen();
+    // Help > Keyboard shortcuts: App shows the list, with this window's own keys added.
+    void showKeyboardShortcuts();
 
     std::unique_ptr<Ui::MainHostWindow> m_ui;
     HostTranslator m_translator;

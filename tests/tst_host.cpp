@@ -10,11 +10,14 @@
 #include "runtime/method_channel.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -74,32 +77,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("aboutTitle");
         QTest::addColumn<QString>("aboutText");
         QTest::newRow("de") << QLocale(QLocale::German) << QStringList{"&Datei", "&Hilfe"}
-                            << QStringList{"&Beenden", "Ohne Stift ausprobieren", "", "Über &quillhub"}
+                            << QStringList{"&Beenden", "Ohne Stift ausprobieren", "Tastenkürzel", "",
+                                           "Über &quillhub"}
                             << "Über quillhub"
                             << "Scanstift ORBIWand";
         QTest::newRow("de_CH: the language's catalogue")
             << QLocale(QLocale::German, QLocale::Switzerland) << QStringList{"&Datei", "&Hilfe"}
-            << QStringList{"&Beenden", "Ohne Stift ausprobieren", "", "Über &quillhub"} << "Über quillhub"
+            << QStringList{"&Beenden", "Ohne Stift ausprobieren", "Tastenkürzel", "", "Über &quillhub"}
+            << "Über quillhub"
             << "Scanstift ORBIWand";
         QTest::newRow("ja") << QLocale(QLocale::Japanese) << QStringList{"ファイル(&F)", "ヘルプ(&H)"}
-                            << QStringList{"終了(&Q)", "ペンなしで試す", "", "quillhubについて(&A)"}
+                            << QStringList{"終了(&Q)", "ペンなしで試す", "キーボードショートカット", "",
+                                           "quillhubについて(&A)"}
                             << "quillhubについて"
                             << "デスクトップアプリ";
         QTest::newRow("fr") << QLocale(QLocale::French) << QStringList{"&Fichier", "&Aide"}
-                            << QStringList{"&Quitter", "Essayer sans stylo", "", "À &propos de quillhub"}
+                            << QStringList{"&Quitter", "Essayer sans stylo", "Raccourcis clavier", "",
+                                           "À &propos de quillhub"}
                             << "À propos de quillhub"
                             << "stylo scanner";
         QTest::newRow("es") << QLocale(QLocale::Spanish) << QStringList{"&Archivo", "A&yuda"}
-                            << QStringList{"&Salir", "Probar sin bolígrafo", "", "&Acerca de quillhub"}
+                            << QStringList{"&Salir", "Probar sin bolígrafo", "Atajos de teclado", "",
+                                           "&Acerca de quillhub"}
                             << "Acerca de quillhub"
                             << "lápiz escáner";
         QTest::newRow("it") << QLocale(QLocale::Italian) << QStringList{"&File", "&Aiuto"}
-                            << QStringList{"&Esci", "Prova senza penna", "", "&Informazioni su quillhub"}
+                            << QStringList{"&Esci", "Prova senza penna", "Scorciatoie da tastiera", "",
+                                           "&Informazioni su quillhub"}
                             << "Informazioni su quillhub"
                             << "penna scanner";
         QTest::newRow("zh has no catalogue: English")
             << QLocale(QLocale::Chinese) << QStringList{"&File", "&Help"}
-            << QStringList{"&Quit", "Try without a pen", "", "&About quillhub"} << "About quillhub"
+            << QStringList{"&Quit", "Try without a pen", "Keyboard shortcuts", "", "&About quillhub"}
+            << "About quillhub"
             << "Desktop companion of the ORBIWand scanning pen.";
     }
     void menuAndAboutBoxSpeakTheInterfaceLanguage() {
@@ -245,6 +255,48 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(pen->deliveredFrames().size() >= 2, 10000);
         // The status band says so; nothing else tells the program's pages a simulated pen from a real one.
         QTRY_VERIFY_WITH_TIMEOUT(showsLabel(window, QStringLiteral("Connected · Simulated pen")), 5000);
+    }
+
+    void keyboardShortcutsListsAppsKeysAndTheMenus() {
+        MainHostWindow window;
+        window.show();
+        QAction* shortcuts = nullptr;
+        for (QAction* menu : window.menuBar()->actions()) {
+            for (QAction* action : menu->menu()->actions()) {
+                if (action->text() == QStringLiteral("Keyboard shortcuts")) {
+                    shortcuts = action;
+                }
+            }
+        }
+        QVERIFY(shortcuts);
+        // App's root is there once its first build ran.
+        QTRY_VERIFY(window.findChild<QWidget*>(QStringLiteral("MyApp")));
+        shortcuts->trigger();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<QDialog*>(QStringLiteral("KeyboardShortcutsDialog"))));
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Keyboard shortcuts"));
+        auto* table = dialog->findChild<QTableWidget*>();
+        QVERIFY(table);
+        QHash<QString, QString> rows;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            rows.insert(table->item(row, 0)->text(), table->item(row, 1)->text());
+        }
+        const auto key = [](const QKeySequence& keys) { return keys.toString(QKeySequence::NativeText); };
+        QCOMPARE(rows.value(QStringLiteral("Read aloud or pause")), key(QKeySequence(Qt::Key_F5)));
+        QCOMPARE(rows.value(QStringLiteral("Stop reading")), key(QKeySequence(Qt::SHIFT | Qt::Key_F5)));
+        QCOMPARE(rows.value(QStringLiteral("Previous sentence")), key(QKeySequence(Qt::ALT | Qt::Key_Left)));
+        QCOMPARE(rows.value(QStringLiteral("Next sentence")), key(QKeySequence(Qt::ALT | Qt::Key_Right)));
+        QCOMPARE(rows.value(QStringLiteral("Next unknown word")), key(QKeySequence(Qt::Key_F7)));
+        QCOMPARE(rows.value(QStringLiteral("Larger text")), key(QKeySequence(QKeySequence::ZoomIn)));
+        QCOMPARE(rows.value(QStringLiteral("Smaller text")), key(QKeySequence(QKeySequence::ZoomOut)));
+        QCOMPARE(rows.value(QStringLiteral("Close the page and go back")), key(QKeySequence(Qt::Key_Escape)));
+        // The host's own menu key, handed along.
+        QCOMPARE(rows.value(QStringLiteral("Quit")), key(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+        // Asked again, the one window comes to the front.
+        shortcuts->trigger();
+        QTest::qWait(50);
+        QCOMPARE(window.findChildren<QDialog*>(QStringLiteral("KeyboardShortcutsDialog")).size(), 1);
     }
 
     void theSimulatedPenAtStartLeavesTheAdapterAlone() {

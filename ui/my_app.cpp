@@ -1,5 +1,6 @@
 #include "ui/my_app.h"
 
+#include "ui/base/app_runtime.h"
 #include "ui/journal/text_journal.h"
 #include "ui/l10n/interface_languages.h"
 #include "ui/l10n/l10n.h"
@@ -7,6 +8,7 @@
 #include "ui/languages/ui_utils.h"
 #include "ui/log/logger_utils.h"
 #include "ui/page/home_page.h"
+#include "ui/page/keyboard_shortcuts_dialog.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/language_provider.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QEvent>
+#include <QKeySequence>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -86,6 +89,23 @@ MyApp::MyApp(PageFactory firstPage, QWidget* parent)
             [this](const QString&, const QString& package) {
                 UIUtils::showToast(S::of(this).hint_spelling_dictionary_missing(package));
             });
+    // Help > Keyboard shortcuts in the host's menu: the list is App's, as are most of the keys.
+    if (runtime::Messenger* messenger = AppRuntime::messenger()) {
+        const QPointer<MyApp> self(this);
+        messenger->setHandler(QString::fromLatin1(KeyboardShortcutsDialog::kChannel),
+                              [self](const runtime::MethodCall& call, runtime::MethodResult result) {
+                                  if (call.method != QLatin1String(KeyboardShortcutsDialog::kShowMethod)) {
+                                      result.notImplemented();
+                                      return;
+                                  }
+                                  if (!self) {
+                                      result.error(QStringLiteral("gone"));
+                                      return;
+                                  }
+                                  self->showKeyboardShortcuts(call.arguments.toList());
+                                  result.success();
+                              });
+    }
     // The first build waits for the event loop, as a first frame would: the
     // host registers its plug-ins right after App's entry point returns.
     QMetaObject::invokeMethod(
@@ -97,6 +117,28 @@ MyApp::~MyApp() {
     delete m_navigator;
     // Whatever the last page changed is on disk before the text goes.
     delete m_journal;
+}
+
+KeyboardShortcutsDialog* MyApp::keyboardShortcuts() const {
+    return m_shortcuts.data();
+}
+
+void MyApp::showKeyboardShortcuts(const QVariantList& hostEntries) {
+    if (m_shortcuts) {
+        m_shortcuts->raise();
+        m_shortcuts->activateWindow();
+        return;
+    }
+    QList<KeyboardShortcutsDialog::Entry> entries;
+    for (const QVariant& entry : hostEntries) {
+        const QVariantMap map = entry.toMap();
+        entries.append(
+            {map.value(QStringLiteral("what")).toString(),
+             QKeySequence(map.value(QStringLiteral("keys")).toString(), QKeySequence::PortableText)});
+    }
+    m_shortcuts = new KeyboardShortcutsDialog(entries, this);
+    m_shortcuts->setAttribute(Qt::WA_DeleteOnClose);
+    m_shortcuts->open();
 }
 
 QString MyApp::title() {

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QLocale>
+#include <QPointer>
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +14,7 @@
 
 class AppScope;
 class LocalizationDelegate;
+class KeyboardShortcutsDialog;
 class Navigator;
 class Page;
 class TextJournal;
@@ -45,6 +48,11 @@ public:
     QLocale locale() const { return m_locale; }
     bool isBuilt() const { return m_built; }
 
+    // Help > Keyboard shortcuts: App's keys and then `hostEntries` (maps {"what", "keys"}), in a
+    // window over the root; a second call brings the open one to the front.
+    void showKeyboardShortcuts(const QVariantList& hostEntries = {});
+    KeyboardShortcutsDialog* keyboardShortcuts() const;
+
     // The bundled fonts are read after the first frame, or this long after the root was made
     // should no frame come.
     static constexpr int kFallbackFontsAtLatestMs = 500;
@@ -69,4 +77,5 @@ private:
     std::vector<std::unique_ptr<LocalizationDelegate>> m_delegates;
     QLocale m_locale;
     bool m_built = false;
+    QPointer<KeyboardShortcutsDialog> m_shortcuts;
 };

@@ -31,5 +31,9 @@
         <source>Try without a pen</source>
         <translation>Ohne Stift ausprobieren</translation>
     </message>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>Tastenkürzel</translation>
+    </message>
 </context>
 </TS>

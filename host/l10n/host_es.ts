@@ -31,5 +31,9 @@
         <source>Try without a pen</source>
         <translation>Probar sin bolígrafo</translation>
     </message>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>Atajos de teclado</translation>
+    </message>
 </context>
 </TS>

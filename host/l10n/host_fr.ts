@@ -31,5 +31,9 @@
         <source>Try without a pen</source>
         <translation>Essayer sans stylo</translation>
     </message>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>Raccourcis clavier</translation>
+    </message>
 </context>
 </TS>

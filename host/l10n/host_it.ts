@@ -31,5 +31,9 @@
         <source>Try without a pen</source>
         <translation>Prova senza penna</translation>
     </message>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>Scorciatoie da tastiera</translation>
+    </message>
 </context>
 </TS>

@@ -31,5 +31,9 @@
         <source>Try without a pen</source>
         <translation>ペンなしで試す</translation>
     </message>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>キーボードショートカット</translation>
+    </message>
 </context>
 </TS>
