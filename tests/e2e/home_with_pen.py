@@ -61,6 +61,12 @@ LINES = [
 
 # The scan language on a first start is English (en-US), a spaced language: the receiver trims
 # each frame's text and follows it with one space (BleFrames::spacedText), Japanese text included.
+# Read aloud as they arrive with "Speak each new line" on: long enough to fill the sound file's buffer.
+SPOKEN_LINES = [
+    "Each line the pen sends is read aloud as soon as it arrives.",
+    "The second line follows the first one in the same voice and speed.",
+]
+
 EXPECTED_AFTER = []
 _text = ""
 for _line in LINES:
@@ -744,6 +750,27 @@ class Run:
         grown = w.wait("speech in the sound file %s" % w.speech_out, 10,
                        lambda: os.path.isfile(w.speech_out) and os.path.getsize(w.speech_out))
         log("the synthesizer wrote %d bytes of sound" % grown, self.clock)
+
+        self.begin("9b. speak each new line: every line the pen sends is heard")
+        press(w.wait("the button 'Clear'", 5, lambda: self.find("push button", "Clear")))
+        w.wait("the text area to be empty and the reading stopped", 10,
+               lambda: text_of(text_area) == "" and self.find("push button", "Read aloud"))
+        switch = w.wait("the switch 'Speak each new line'", 5,
+                        lambda: self.find("check box", "Speak each new line"))
+        press(switch)
+        w.wait("the switch to be on", 5, lambda: switch.getState().contains(self.pyatspi.STATE_CHECKED))
+        for line in SPOKEN_LINES:
+            heard = os.path.getsize(w.speech_out)
+            sent = int(self.stand_in_call("SendFrame", PEN, line))
+            if sent < 3:
+                raise StepFailed("the stand-in could not send %r (%d notifications)" % (line, sent))
+            w.wait("the line %r in the text area" % line, 10, lambda: line in text_of(text_area))
+            # Nothing else speaks now: the sound file grows only if the line was read aloud.
+            grown = w.wait("the sound file to grow with the line %r" % line, 30,
+                           lambda: (lambda size: size if size > heard else None)(os.path.getsize(w.speech_out)))
+            log("line %r read aloud: %d bytes of sound more" % (line, grown - heard), self.clock)
+        press(switch)
+        w.wait("the switch to be off", 5, lambda: not switch.getState().contains(self.pyatspi.STATE_CHECKED))
 
 
         self.begin("10. at 800 x 600: settings, about and the privacy policy, in English")
