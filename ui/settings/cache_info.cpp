@@ -81,6 +81,9 @@ CacheInfo CacheInfo::fromJson(const Json& map) {
     }
     info.keyLinePerScan = map.contains("keyLinePerScan") ? flag(map, "keyLinePerScan") : info.keyLinePerScan;
     info.keySpellCheck = map.contains("keySpellCheck") ? flag(map, "keySpellCheck") : info.keySpellCheck;
+    if (map.contains("keyReading")) {
+        info.keyReading = ReadingDisplay::fromJson(member(map, "keyReading"));
+    }
     return info;
 }
 
@@ -103,6 +106,9 @@ Json CacheInfo::toJson() const {
     }
     if (!keySpellCheck) {
         map["keySpellCheck"] = keySpellCheck;
+    }
+    if (!keyReading.isDefault()) {
+        map["keyReading"] = keyReading.toJson();
     }
     return map;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/settings/reading_display.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,6 +24,8 @@ struct APP_EXPORT CacheInfo {
     // Each scanned line kept on a line of its own, and spelling checked in the scan language.
     bool keyLinePerScan = false;
     bool keySpellCheck = true;
+    // How the text area shows the text (size, spacing, font, tint, reading line): one object.
+    ReadingDisplay keyReading;
     // The members after the first six are optional in the file: a file without them reads as the
     // defaults, and they are written only when they differ from the defaults, so a user who never
     // touches them keeps the six-member file of earlier releases.

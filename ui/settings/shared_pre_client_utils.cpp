@@ -207,3 +207,11 @@ QCoro::Task<bool> SharedPreClientUtils::getSpellCheck() {
 QCoro::Task<bool> SharedPreClientUtils::setSpellCheck(bool value) {
     co_return co_await update([value](CacheInfo& info) { info.keySpellCheck = value; });
 }
+
+QCoro::Task<ReadingDisplay> SharedPreClientUtils::getReadingDisplay() {
+    co_return co_await read(&CacheInfo::keyReading);
+}
+
+QCoro::Task<bool> SharedPreClientUtils::setReadingDisplay(ReadingDisplay value) {
+    co_return co_await update([&value](CacheInfo& info) { info.keyReading = value; });
+}

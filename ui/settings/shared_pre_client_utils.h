@@ -36,6 +36,8 @@ public:
     static QCoro::Task<bool> setLinePerScan(bool value);
     static QCoro::Task<bool> getSpellCheck();
     static QCoro::Task<bool> setSpellCheck(bool value);
+    static QCoro::Task<ReadingDisplay> getReadingDisplay();
+    static QCoro::Task<bool> setReadingDisplay(ReadingDisplay value);
 
     // The record in the file, or the default record (written to the file when
     // there is none yet).

@@ -73,3 +73,11 @@ QCoro::Task<bool> SharedPreUtils::getSpellCheck() {
 QCoro::Task<bool> SharedPreUtils::setSpellCheck(bool value) {
     co_return co_await SharedPreClientUtils::setSpellCheck(value);
 }
+
+QCoro::Task<ReadingDisplay> SharedPreUtils::getReadingDisplay() {
+    co_return co_await SharedPreClientUtils::getReadingDisplay();
+}
+
+QCoro::Task<bool> SharedPreUtils::setReadingDisplay(ReadingDisplay value) {
+    co_return co_await SharedPreClientUtils::setReadingDisplay(std::move(value));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/settings/reading_display.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -28,4 +29,6 @@ public:
     static QCoro::Task<bool> setLinePerScan(bool value);
     static QCoro::Task<bool> getSpellCheck();
     static QCoro::Task<bool> setSpellCheck(bool value);
+    static QCoro::Task<ReadingDisplay> getReadingDisplay();
+    static QCoro::Task<bool> setReadingDisplay(ReadingDisplay value);
 };
