@@ -53,4 +53,5 @@ install(FILES
         ${PROJECT_SOURCE_DIR}/assets/font/NanumGothic.copyright.txt
         ${PROJECT_SOURCE_DIR}/assets/font/DroidSansFallbackFull.copyright.txt
         ${PROJECT_SOURCE_DIR}/assets/font/Symbola_hint.copyright.txt
+        ${PROJECT_SOURCE_DIR}/assets/font/OpenDyslexic-Regular.copyright.txt
     DESTINATION ${CMAKE_INSTALL_DOCDIR}/fonts COMPONENT quillhub)

@@ -19,6 +19,8 @@ packages=(
   poppler-utils unrtf dbus python3-dbus python3-gi
   # system fonts the PDF tests draw with where the bundled ones end (Georgian, Arabic, Devanagari)
   fonts-dejavu-core fonts-lohit-deva
+  # the dyslexia-friendly font packed into App (assets/font/OpenDyslexic-Regular.otf is its file)
+  fonts-opendyslexic
   xvfb xauth at-spi2-core dbus-x11 python3-pyatspi imagemagick
   xclip libx11-6 libxtst6
   # typing into other windows: a GTK text view as the target window, a headless sway

@@ -4,7 +4,9 @@
 // fresh layout), clipboard, context menu, input methods and accessibility.
 
 #include "ui/provider/text_controller.h"
+#include "ui/settings/reading_display.h"
 #include "ui/theme/fallback_fonts.h"
+#include "ui/theme/reading_look.h"
 #include "ui/widgets/text_area/line_layout_cache.h"
 #include "ui/widgets/text_area/scanned_text_area.h"
 
@@ -122,6 +124,8 @@ QList<std::pair<qsizetype, qsizetype>> linesOf(const ScannedTextArea& area) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ReadingDisplay)
 
 class TestHomeTextArea : public QObject {
     Q_OBJECT
@@ -420,6 +424,109 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(m_area->isFollowingEnd());
         QVERIFY(m_area->viewport()->rect().contains(m_area->cursorRect().center()));
+    }
+
+    void displayChangesLayOutTheViewAndKeepTheCaretLine_data() {
+        QTest::addColumn<ReadingDisplay>("display");
+        QTest::addColumn<int>("pitch");     // how the distance between lines changes: -1, 0, 1
+        QTest::addColumn<int>("width");     // how a word's width changes
+        QTest::addColumn<bool>("rebreaks"); // lines break anew: laid out on screen now, the rest later
+        ReadingDisplay spaced;
+        spaced.lineSpacing = 200;
+        QTest::newRow("line spacing 200 %") << spaced << 1 << 0 << false;
+        ReadingDisplay wide;
+        wide.letterSpacing = 120;
+        QTest::newRow("letter spacing 120 %") << wide << 0 << 1 << true;
+        ReadingDisplay large;
+        large.textSize = 150;
+        QTest::newRow("text 150 %") << large << 1 << 1 << true;
+        ReadingDisplay small;
+        small.textSize = 70;
+        QTest::newRow("text 70 %") << small << -1 << -1 << true;
+    }
+    void displayChangesLayOutTheViewAndKeepTheCaretLine() {
+        QFETCH(ReadingDisplay, display);
+        QFETCH(int, pitch);
+        QFETCH(int, width);
+        QFETCH(bool, rebreaks);
+        // A megabyte in one paragraph, the caret on a word far down in it.
+        m_text->setText(repeated(QStringLiteral("The quick brown fox jumps over the lazy dog. "), 1 << 20));
+        makeArea();
+        const qsizetype caret = m_text->text().indexOf(QStringLiteral("quick"), m_text->text().size() / 2);
+        m_area->setCursorPosition(caret);
+        m_area->ensureVisible(caret);
+        QVERIFY(!m_area->isFollowingEnd());
+        const auto measure = [this, caret] {
+            const qsizetype line = m_area->lineForPosition(caret);
+            const qsizetype next = m_area->lineRange(line + 1).first;
+            const int linePitch = m_area->characterRect(next).top() - m_area->characterRect(caret).top();
+            const int wordWidth =
+                m_area->characterRect(caret + 5).left() - m_area->characterRect(caret).left();
+            return std::pair{linePitch, wordWidth};
+        };
+        const auto inView = [this] { return m_area->viewport()->rect().contains(m_area->cursorRect()); };
+        QVERIFY(inView());
+        const auto [pitchBefore, widthBefore] = measure();
+        const auto rangeBefore = m_area->lineRange(m_area->lineForPosition(caret));
+
+        m_area->setFont(ReadingLook::font(display, m_area->font()));
+        m_area->setLineSpacing(display.lineSpacing);
+        // Only the view was laid out anew; the rest of the megabyte waits for the background.
+        const qsizetype caretLine = m_area->lineForPosition(caret);
+        if (rebreaks) {
+            QVERIFY(m_area->isLayoutPending());
+        } else {
+            // Spacing between lines never changes where they break: nothing is laid out again.
+            QCOMPARE(m_area->lineRange(caretLine), rangeBefore);
+        }
+        QVERIFY(inView());
+        const auto [pitchAfter, widthAfter] = measure();
+        QCOMPARE(pitchAfter > pitchBefore ? 1 : pitchAfter < pitchBefore ? -1 : 0, pitch);
+        QCOMPARE(widthAfter > widthBefore ? 1 : widthAfter < widthBefore ? -1 : 0, width);
+        // Once the rest is laid out, the caret's line has stayed where it was shown.
+        const QRect shown = m_area->cursorRect();
+        m_area->finishLayout();
+        QVERIFY(inView());
+        QCOMPARE(m_area->cursorRect().top(), shown.top());
+        QCOMPARE(m_area->cursorPosition(), caret);
+    }
+
+    void readingLineDimsEveryLineButTheSpokenOne() {
+        m_text->setText(QStringLiteral("first line words\nsecond line words\nthird line words"));
+        makeArea();
+        m_area->clearFocus(); // no caret: it is drawn inverted, never dimmed, and would darken its line
+        // The darkest grey drawn in a line's band: its text.
+        const auto darkest = [this](qsizetype line) {
+            const QImage image = m_area->viewport()->grab().toImage();
+            const QRect band = m_area->characterRect(m_area->lineRange(line).first);
+            int least = 255;
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                for (int x = 0; x < image.width() / 2; ++x) {
+                    least =
+                        qMin(least,
+                             qGray(image.pixel(x * image.devicePixelRatio(), y * image.devicePixelRatio())));
+                }
+            }
+            return least;
+        };
+        const int normal = darkest(0);
+        QVERIFY(normal < 100);
+        m_area->setSpokenWord(17, 23); // "second"
+        QCOMPARE(darkest(0), normal);  // off: nothing dims
+        m_area->setReadingLine(true);
+        for (qsizetype line : {0, 2}) {
+            QVERIFY2(darkest(line) > normal + 80, qPrintable(QString::number(darkest(line))));
+        }
+        QVERIFY(darkest(1) < normal + 20);
+        // The word moves on to the next line, and the shade with it.
+        m_area->setSpokenWord(35, 40); // "third"
+        QVERIFY(darkest(1) > normal + 80);
+        QVERIFY(darkest(2) < normal + 20);
+        // The reading ends: every line is back.
+        m_area->clearSpokenWord();
+        for (qsizetype line : {0, 1, 2}) {
+            QCOMPARE(darkest(line), normal);
+        }
     }
 
     void typingAtTheEndNeverCopiesTheText() {

@@ -18,15 +18,19 @@
 #include "ui/page/land_page.h"
 #include "ui/page/language_rows.h"
 #include "ui/page/my_home_page.h"
+#include "ui/page/reading_section.h"
 #include "ui/page/set_page.h"
 #include "ui/page/setland_page.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
 #include "ui/provider/language_provider.h"
+#include "ui/provider/reading_display_provider.h"
 #include "ui/provider/text_controller.h"
 #include "ui/settings/shared_pre_utils.h"
 #include "ui/storage/file_utils.h"
+#include "ui/theme/reading_look.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/home_language_row.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/page_top_bar.h"
@@ -35,6 +39,8 @@
 #include "ui/widgets/settings_row.h"
 #include "ui/widgets/text_area/scanned_text_area.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -44,17 +50,28 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <QCoroTask>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
 namespace {
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 // What a pushed page answered its pusher with, once it went.
 struct Answer {
@@ -246,6 +263,178 @@ private Q_SLOTS:
         m_tts.reset();
         m_pen.reset();
         m_engine.reset();
+    }
+
+    // --- the Reading section and the text area it sets ------------------------
+
+    void readingSectionAppliesAtOnceAndSurvivesARestart() {
+        startWithHomePage();
+        HomePage* homePage = home();
+        ScannedTextArea* area = homePage->textArea();
+        const qreal normalSize = area->font().pointSizeF();
+        homePage->settingsButton()->click();
+        auto* settings = top<setPage>();
+        QVERIFY(settings);
+        ReadingSection* section = settings->readingSection();
+        QCOMPARE(section->heading()->text(), QStringLiteral("Reading"));
+        // Every control is named for a screen reader by what its label says.
+        const QList<QWidget*> controls{section->textSizeBox(),      section->lineSpacingBox(),
+                                       section->letterSpacingBox(), section->fontBox(),
+                                       section->tintBox(),          section->readingLineSwitch()};
+        const QStringList names{"Text size",      "Line spacing",
+                                "Letter spacing", "Font",
+                                "Background",     "Reading line: dim the other lines while reading aloud"};
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            QCOMPARE(controls.at(i)->accessibleName(), names.at(i));
+        }
+        QCOMPARE(section->fontBox()->itemText(1), QStringLiteral("Dyslexia-friendly (OpenDyslexic)"));
+
+        section->textSizeBox()->setValue(150);
+        section->lineSpacingBox()->setCurrentIndex(section->lineSpacingBox()->findData(150));
+        section->letterSpacingBox()->setCurrentIndex(section->letterSpacingBox()->findData(110));
+        section->fontBox()->setCurrentIndex(1);
+        section->tintBox()->setCurrentIndex(section->tintBox()->findData(int(ReadingDisplay::Tint::Cream)));
+        section->readingLineSwitch()->click();
+        // At once on the home page's text area, under the settings page.
+        const QColor cream = ReadingLook::background(ReadingDisplay::Tint::Cream, Theme::colors().surface);
+        auto checkArea = [&](ScannedTextArea* shown) {
+            QCOMPARE(shown->lineSpacing(), 150);
+            QVERIFY(shown->isReadingLine());
+            QCOMPARE(QFontInfo(shown->font()).family(), QStringLiteral("OpenDyslexic"));
+            QCOMPARE(shown->font().pointSizeF(), normalSize * 150 / 100.0);
+            QCOMPARE(shown->font().letterSpacing(), 110.0);
+            QCOMPARE(shown->font().letterSpacingType(), QFont::PercentageSpacing);
+            QCOMPARE(shown->viewport()->palette().color(QPalette::Base), cream);
+        };
+        checkArea(area);
+        const QJsonObject expected{{"textSize", 150},    {"lineSpacing", 150}, {"letterSpacing", 110},
+                                   {"font", "dyslexia"}, {"tint", "cream"},    {"readingLine", true}};
+        QVERIFY(QTest::qWaitFor([&] { return cache().value("keyReading").toObject() == expected; }, 5000));
+
+        // A restart builds the text area with them.
+        settleWorkers();
+        m_app.reset();
+        startWithHomePage();
+        QTRY_COMPARE(home()->textArea()->lineSpacing(), 150);
+        checkArea(home()->textArea());
+        home()->settingsButton()->click();
+        QCOMPARE(top<setPage>()->readingSection()->display(),
+                 m_app->scope().readingDisplayProvider().display());
+        QCOMPARE(top<setPage>()->readingSection()->textSizeBox()->value(), 150);
+    }
+
+    void textSizeKeysAndWheelChangeTheTextAndAreRemembered_data() {
+        QTest::addColumn<QList<int>>(
+            "keys"); // key codes pressed with Ctrl; 1 / -1 for a wheel notch up / down
+        QTest::addColumn<int>("size");
+        QTest::newRow("Ctrl+plus") << QList<int>{Qt::Key_Plus} << 110;
+        QTest::newRow("Ctrl+equals, plus's key") << QList<int>{Qt::Key_Equal} << 110;
+        QTest::newRow("Ctrl+minus") << QList<int>{Qt::Key_Minus} << 90;
+        QTest::newRow("Ctrl+wheel up") << QList<int>{1} << 110;
+        QTest::newRow("Ctrl+wheel down twice") << QList<int>{-1, -1} << 80;
+        QTest::newRow("Ctrl+plus twice, Ctrl+0") << QList<int>{Qt::Key_Plus, Qt::Key_Plus, Qt::Key_0} << 100;
+    }
+    void textSizeKeysAndWheelChangeTheTextAndAreRemembered() {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, size);
+        startWithHomePage();
+        ScannedTextArea* area = home()->textArea();
+        const qreal normalSize = area->font().pointSizeF();
+        const int scroll = area->verticalScrollBar()->value();
+        area->setFocus();
+        settleWorkers();
+        const qsizetype writesBefore = logged("write to ret: ").size();
+        for (int key : keys) {
+            if (key == 1 || key == -1) {
+                const QPointF at = area->viewport()->rect().center();
+                QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * key),
+                                  Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(area->viewport(), &wheel);
+            } else {
+                QTest::keyClick(area, Qt::Key(key), Qt::ControlModifier);
+            }
+        }
+        QCOMPARE(m_app->scope().readingDisplayProvider().display().textSize, size);
+        QCOMPARE(area->font().pointSizeF(), normalSize * size / 100.0);
+        QCOMPARE(area->verticalScrollBar()->value(), scroll); // Ctrl+wheel sizes, it does not scroll
+        // Each step is stored, in order: the file ends with the last, and says nothing at the normal size.
+        QVERIFY(QTest::qWaitFor([&] { return logged("write to ret: ").size() >= writesBefore + keys.size(); },
+                                5000));
+        settleWorkers();
+        const QJsonObject stored = cache();
+        if (size == 100) {
+            QVERIFY(!stored.contains("keyReading"));
+        } else {
+            QCOMPARE(stored.value("keyReading").toObject().value("textSize").toInt(), size);
+        }
+    }
+
+    void languageRowsStartTheirValuesAtOneColumn_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::newRow("English") << QLocale::English;
+        QTest::newRow("German") << QLocale::German;
+        QTest::newRow("Japanese") << QLocale::Japanese;
+    }
+    void languageRowsStartTheirValuesAtOneColumn() {
+        QFETCH(QLocale::Language, language);
+        startWithHomePage();
+        setInterface(language);
+        SettingsRow* scan = home()->scanLanguageRow();
+        SettingsRow* voice = home()->readVoiceRow();
+        QVERIFY(scan->label() != voice->label());
+        QCOMPARE(scan->valueLeft(), voice->valueLeft());
+        // After the longer label, never over it.
+        const int longest = qMax(scan->fontMetrics().horizontalAdvance(scan->label()),
+                                 voice->fontMetrics().horizontalAdvance(voice->label()));
+        QVERIFY(scan->valueLeft() > 16 + longest);
+        home()->settingsButton()->click();
+        auto* settings = top<setPage>();
+        QCOMPARE(settings->languageRow()->valueLeft(), settings->aboutRow()->valueLeft());
+    }
+
+    void readingDisplayScreenshots() {
+        // Pictures to look at, left in the build folder: the home page as someone with dyslexia may set
+        // it up, and the settings page's Reading section.
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QVERIFY(QDir().mkpath(folder));
+        ReadingDisplay display;
+        display.textSize = 160;
+        display.lineSpacing = 150;
+        display.letterSpacing = 110;
+        display.font = ReadingDisplay::Font::Dyslexia;
+        display.tint = ReadingDisplay::Tint::Cream;
+        display.readingLine = true;
+        QVERIFY(writeBytes(cacheFile(),
+                           "{\"keyLocal\":\"en\",\"keySelectLanguage\":\"en-US\",\"keySetInit\":true,"
+                           "\"keyScanLanguage\":\"\",\"keySynthesisLanguage\":\"\",\"keyPlaySpeed\":0.5,"
+                           "\"keyReading\":" +
+                               QByteArray::fromStdString(display.toJson().dump()) + "}"));
+        startWithHomePage();
+        m_app->resize(900, 700);
+        ScannedTextArea* area = home()->textArea();
+        QTRY_COMPARE(area->lineSpacing(), 150);
+        const QString text = QStringLiteral(
+            "The quick brown fox jumps over the lazy dog. Reading pens help people who find reading hard. "
+            "Each line the pen scans arrives here, and the page is set the way its reader likes it.");
+        m_app->scope().bleResultProvider().textController().setText(text);
+        const qsizetype word = text.indexOf(QStringLiteral("people"));
+        area->setSpokenWord(word, word + 6);
+        QCoreApplication::processEvents();
+        const QImage homeShot = m_app->grab().toImage();
+        QVERIFY(homeShot.save(folder + QStringLiteral("/reading_home.png")));
+        // The tint is what the text stands on.
+        const QPoint corner = area->viewport()->mapTo(m_app.get(), QPoint(2, area->viewport()->height() - 3));
+        const QColor cream = ReadingLook::background(ReadingDisplay::Tint::Cream, Theme::colors().surface);
+        QCOMPARE(homeShot.pixelColor(corner * homeShot.devicePixelRatio()), cream);
+
+        home()->settingsButton()->click();
+        auto* settings = top<setPage>();
+        QVERIFY(settings);
+        auto* scroller = settings->findChild<QScrollArea*>(QStringLiteral("setScroller"));
+        scroller->ensureWidgetVisible(settings->readingSection()->readingLineSwitch());
+        QCoreApplication::processEvents();
+        QVERIFY(m_app->grab().toImage().save(folder + QStringLiteral("/reading_settings.png")));
+        QCOMPARE(settings->readingSection()->tintBox()->currentText(), QStringLiteral("Cream"));
     }
 
     // --- language list: scan-language mode -------------------------------------

@@ -6,6 +6,7 @@
 #include "ui/base/clock.h"
 #include "ui/log/logger_utils.h"
 #include "ui/settings/cache_info.h"
+#include "ui/settings/reading_display.h"
 #include "ui/settings/shared_pre_client_utils.h"
 #include "ui/settings/shared_pre_utils.h"
 #include "ui/storage/file_utils.h"
@@ -31,6 +32,8 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ReadingDisplay)
 
 class TestSettingsStore : public QObject {
     Q_OBJECT
@@ -293,6 +296,71 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(std::exception,
                                      CacheInfo::fromJsonText(QByteArray(kDefaults).replace("}", wrong)));
         }
+    }
+
+    void readingDisplayRoundTripsAndLeavesADefaultFileAsItWas_data() {
+        QTest::addColumn<ReadingDisplay>("display");
+        QTest::addColumn<QByteArray>("member");
+        ReadingDisplay large;
+        large.textSize = 180;
+        large.lineSpacing = 150;
+        QTest::newRow("size and line spacing")
+            << large << QByteArray(",\"keyReading\":{\"textSize\":180,\"lineSpacing\":150}}");
+        ReadingDisplay dyslexia;
+        dyslexia.letterSpacing = 110;
+        dyslexia.font = ReadingDisplay::Font::Dyslexia;
+        dyslexia.tint = ReadingDisplay::Tint::Cream;
+        dyslexia.readingLine = true;
+        QTest::newRow("dyslexia font, cream, reading line")
+            << dyslexia
+            << QByteArray(",\"keyReading\":{\"letterSpacing\":110,\"font\":\"dyslexia\",\"tint\":\"cream\","
+                          "\"readingLine\":true}}");
+        ReadingDisplay system;
+        system.font = ReadingDisplay::Font::System;
+        system.family = QString::fromUtf8("DejaVu Serif ✓");
+        QTest::newRow("a system family")
+            << system << QByteArray(",\"keyReading\":{\"font\":\"system\",\"family\":\"DejaVu Serif ✓\"}}");
+    }
+    void readingDisplayRoundTripsAndLeavesADefaultFileAsItWas() {
+        QFETCH(ReadingDisplay, display);
+        QFETCH(QByteArray, member);
+        // A file of an earlier release reads as the defaults.
+        QVERIFY(writeBytes(cacheFile(), kDefaults));
+        QCOMPARE(wait(SharedPreUtils::getReadingDisplay()), ReadingDisplay());
+        QVERIFY(wait(SharedPreUtils::setReadingDisplay(display)));
+        QCOMPARE(readFile(cacheFile()), QByteArray(kDefaults).replace("}", member));
+        // What a restart reads: every choice as it was set.
+        QCOMPARE(wait(SharedPreUtils::getReadingDisplay()), display);
+        // Other settings keep it, and it keeps them.
+        QVERIFY(wait(SharedPreUtils::setAppLanguage("de")));
+        QCOMPARE(wait(SharedPreUtils::getReadingDisplay()), display);
+        QCOMPARE(wait(SharedPreUtils::getAppLanguage()), QStringLiteral("de"));
+        // Back at the defaults, the member goes: the file is the earlier release's again.
+        QVERIFY(wait(SharedPreUtils::setAppLanguage("en")));
+        QVERIFY(wait(SharedPreUtils::setReadingDisplay(ReadingDisplay())));
+        QCOMPARE(readFile(cacheFile()), kDefaults);
+    }
+
+    void readingDisplayIsReadStrictly_data() {
+        QTest::addColumn<QByteArray>("member");
+        QTest::newRow("not an object") << QByteArray("\"keyReading\":150");
+        QTest::newRow("size as text") << QByteArray("\"keyReading\":{\"textSize\":\"150\"}");
+        QTest::newRow("size with a fraction") << QByteArray("\"keyReading\":{\"textSize\":150.0}");
+        QTest::newRow("size too small") << QByteArray("\"keyReading\":{\"textSize\":10}");
+        QTest::newRow("size too large") << QByteArray("\"keyReading\":{\"textSize\":5000}");
+        QTest::newRow("unknown font") << QByteArray("\"keyReading\":{\"font\":\"comic\"}");
+        QTest::newRow("unknown tint") << QByteArray("\"keyReading\":{\"tint\":\"purple\"}");
+        QTest::newRow("reading line as number") << QByteArray("\"keyReading\":{\"readingLine\":1}");
+        QTest::newRow("family as number") << QByteArray("\"keyReading\":{\"family\":3}");
+    }
+    void readingDisplayIsReadStrictly() {
+        QFETCH(QByteArray, member);
+        const QByteArray content = QByteArray(kDefaults).replace("}", "," + member + "}");
+        QVERIFY_THROWS_EXCEPTION(std::exception, CacheInfo::fromJsonText(content));
+        // As with every setting: the store reads the defaults and keeps the file.
+        QVERIFY(writeBytes(cacheFile(), content));
+        QCOMPARE(wait(SharedPreUtils::getReadingDisplay()), ReadingDisplay());
+        QCOMPARE(readFile(cacheFile()), content);
     }
 
     void unreadableFileGivesDefaultsUntilASetKeepsItAside_data() {

@@ -12,6 +12,7 @@
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/language_provider.h"
+#include "ui/provider/reading_display_provider.h"
 #include "ui/settings/shared_pre_utils.h"
 #include "ui/spelling/spell_checker.h"
 #include "ui/theme/fallback_fonts.h"
@@ -38,12 +39,14 @@ std::vector<std::unique_ptr<LocalizationDelegate>> makeLocalizationDelegates() {
     return delegates;
 }
 
-// The stored choices about scanned text: lines kept or joined, spelling checked or not.
+// The stored choices about scanned text: lines kept or joined, spelling checked or not, how it is shown.
 QCoro::Task<void> applyTextSettings(QPointer<AppScope> scope) {
     const bool linePerScan = co_await SharedPreUtils::getLinePerScan();
     const bool spellCheck = co_await SharedPreUtils::getSpellCheck();
+    const ReadingDisplay reading = co_await SharedPreUtils::getReadingDisplay();
     if (scope) {
         scope->bleResultProvider().setLinePerScan(linePerScan);
+        scope->readingDisplayProvider().setDisplay(reading);
     }
     SpellChecker::instance().setEnabled(spellCheck);
 }

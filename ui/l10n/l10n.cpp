@@ -304,6 +304,90 @@ QString S::text_pdf() const {
     return qtTrId("text_pdf");
 }
 
+QString S::text_reading() const {
+    //: Heading of the settings page's section about how the text area shows the text
+    //% "Reading"
+    return qtTrId("text_reading");
+}
+
+QString S::text_reading_text_size() const {
+    //: Reading section: the size of the text in the text area, in percent
+    //% "Text size"
+    return qtTrId("text_reading_text_size");
+}
+
+QString S::text_reading_line_spacing() const {
+    //: Reading section: the distance between the lines of the text area
+    //% "Line spacing"
+    return qtTrId("text_reading_line_spacing");
+}
+
+QString S::text_reading_letter_spacing() const {
+    //: Reading section: the distance between the letters of the text area
+    //% "Letter spacing"
+    return qtTrId("text_reading_letter_spacing");
+}
+
+QString S::text_reading_font() const {
+    //: Reading section: the font of the text area
+    //% "Font"
+    return qtTrId("text_reading_font");
+}
+
+QString S::text_reading_font_interface() const {
+    //: Reading section, font choice: the font the rest of the program uses
+    //% "Interface font"
+    return qtTrId("text_reading_font_interface");
+}
+
+QString S::text_reading_font_dyslexia() const {
+    //: Reading section, font choice: the dyslexia-friendly font shipped with the program
+    //% "Dyslexia-friendly (OpenDyslexic)"
+    return qtTrId("text_reading_font_dyslexia");
+}
+
+QString S::text_reading_tint() const {
+    //: Reading section: the colour behind the text of the text area
+    //% "Background"
+    return qtTrId("text_reading_tint");
+}
+
+QString S::text_reading_tint_none() const {
+    //: Reading section, background choice: no tint
+    //% "White"
+    return qtTrId("text_reading_tint_none");
+}
+
+QString S::text_reading_tint_cream() const {
+    //: Reading section, background choice: a pale cream tint
+    //% "Cream"
+    return qtTrId("text_reading_tint_cream");
+}
+
+QString S::text_reading_tint_blue() const {
+    //: Reading section, background choice: a pale blue tint
+    //% "Blue"
+    return qtTrId("text_reading_tint_blue");
+}
+
+QString S::text_reading_tint_green() const {
+    //: Reading section, background choice: a pale green tint
+    //% "Green"
+    return qtTrId("text_reading_tint_green");
+}
+
+QString S::text_reading_tint_rose() const {
+    //: Reading section, background choice: a pale rose tint
+    //% "Rose"
+    return qtTrId("text_reading_tint_rose");
+}
+
+QString S::text_reading_line() const {
+    //: Reading section: switch that dims every line of the text area but the one being read aloud
+    //% "Reading line: dim the other lines while reading aloud"
+    return qtTrId("text_reading_line");
+}
+
 QString S::text_read_voice() const {
     //: Home page label in front of the chosen read voice
     //% "Read voice:"

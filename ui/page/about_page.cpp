@@ -6,10 +6,10 @@
 #include "ui/log/logger_utils.h"
 #include "ui/storage/file_utils.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/page_card.h"
 #include "ui/widgets/page_top_bar.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -51,13 +51,9 @@ aboutPage::aboutPage(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_bar);
 
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("aboutCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#aboutCard { background-color: %1; border: 1px solid %2; "
-                                       "border-radius: 16px; }")
-                            .arg(colors.surface.name(), colors.outlineVariant.name()));
+    auto* card = new PageCard(QStringLiteral("aboutCard"), this);
     card->setFixedHeight(200);
-    auto* lines = new QVBoxLayout(card);
+    QVBoxLayout* lines = card->column();
     lines->setContentsMargins(16, 16, 16, 16);
     lines->setSpacing(6);
     m_name = new QLabel(card);

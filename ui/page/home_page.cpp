@@ -13,7 +13,9 @@
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
+#include "ui/provider/reading_display_provider.h"
 #include "ui/provider/text_controller.h"
+#include "ui/settings/shared_pre_utils.h"
 #include "ui/speech/home_language_setup.h"
 #include "ui/speech/line_speaker.h"
 #include "ui/speech/sentence_bounds.h"
@@ -22,11 +24,13 @@
 #include "ui/speech/speech_speed_dialog.h"
 #include "ui/speech/voice_choice.h"
 #include "ui/spelling/spell_checker.h"
+#include "ui/theme/reading_look.h"
 #include "ui/theme/theme.h"
 #include "ui/typing/typing_bar.h"
 #include "ui/widgets/home_language_row.h"
 #include "ui/widgets/my_frame_widget.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/page_card.h"
 #include "ui/widgets/text_area/scanned_text_area.h"
 
 #include <QApplication>
@@ -50,7 +54,7 @@
 
 namespace {
 
-// The read-voice row's value: one line, right-aligned in a box this wide.
+// The read-voice row's value: one line, at most this wide (a voice's name can be long).
 constexpr int kVoiceValueWidth = 220;
 constexpr int kMaxColumnWidth = 1200;
 
@@ -89,7 +93,6 @@ HomePage::HomePage(QWidget* parent)
     , m_appState(QGuiApplication::applicationState()) {
     setObjectName(QStringLiteral("HomePage"));
     setFocusPolicy(Qt::NoFocus);
-    const ColorScheme& colors = Theme::colors();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -150,12 +153,8 @@ HomePage::HomePage(QWidget* parent)
 
     // 4, 5. The text area (added once the page is placed under the application root, which
     // owns the shared text) above the action row, together on one card.
-    auto* card = new QFrame(column);
-    card->setObjectName(QStringLiteral("homeTextCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#homeTextCard { background-color: %1; border: 1px solid %2; "
-                                       "border-radius: 16px; }")
-                            .arg(colors.surface.name(), colors.outlineVariant.name()));
-    auto* cardLayout = new QVBoxLayout(card);
+    auto* card = new PageCard(QStringLiteral("homeTextCard"), column);
+    QVBoxLayout* cardLayout = card->column();
     cardLayout->setContentsMargins(8, 8, 8, 4);
     cardLayout->setSpacing(0);
     auto* actions = new QHBoxLayout;
@@ -297,6 +296,12 @@ void HomePage::bindToScope() {
     connect(m_textArea, &ScannedTextArea::userEdited, this,
             [this] { _handleTextChanged(controller() ? controller()->text() : QString()); });
 
+    // The text is shown as the Reading settings say, from the first frame and at once on a change.
+    ReadingDisplayProvider& reading = scope->readingDisplayProvider();
+    connect(&reading, &ReadingDisplayProvider::changed, this, &HomePage::applyReadingDisplay);
+    connect(m_textArea, &ScannedTextArea::textSizeStepRequested, this, &HomePage::stepTextSize);
+    applyReadingDisplay(reading.display());
+
     connect(m_bleState, &BLEStateProvider::changed, this, &HomePage::buildStatusRow);
     connect(m_bleResult, &BLEResultProvider::changed, this, &HomePage::buildTextArea);
     _lastTextExcerpt = LoggerUtils::excerpt(QString());
@@ -331,6 +336,36 @@ void HomePage::dispose() {
         BLEHelper::INSTANCE.dispose();
     }
     disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
+}
+
+void HomePage::applyReadingDisplay(const ReadingDisplay& display) {
+    if (!m_textArea) {
+        return;
+    }
+    m_textArea->setFont(ReadingLook::font(display, font()));
+    m_textArea->setLineSpacing(display.lineSpacing);
+    m_textArea->setReadingLine(display.readingLine);
+    // On the view as well: the area's own children keep the palette they were polished with.
+    const QColor tint = ReadingLook::background(display.tint, Theme::colors().surface);
+    for (QWidget* widget : {static_cast<QWidget*>(m_textArea), m_textArea->viewport()}) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Base, tint);
+        widget->setPalette(palette);
+    }
+}
+
+void HomePage::stepTextSize(int steps) {
+    AppScope* scope = AppScope::of(this);
+    if (!scope) {
+        return;
+    }
+    ReadingDisplay display = scope->readingDisplayProvider().display();
+    display.textSize = steps == 0 ? ReadingDisplay().textSize : display.steppedTextSize(steps);
+    if (display == scope->readingDisplayProvider().display()) {
+        return; // at a limit already
+    }
+    scope->readingDisplayProvider().setDisplay(display);
+    SharedPreUtils::setReadingDisplay(display); // not awaited: the store logs its own failures
 }
 
 void HomePage::build() {
@@ -774,6 +809,7 @@ void HomePage::retranslate() {
     m_settings->setToolTip(s.text_settings());
     m_scanRow->setLabel(s.text_scan_language());
     m_voiceRow->setLabel(s.text_read_voice());
+    SettingsRow::alignValues({m_scanRow, m_voiceRow});
     m_copy->setAccessibleName(controlName(ControlName::Copy, here));
     m_previous->setAccessibleName(s.text_previous_sentence());
     m_previous->setToolTip(s.text_previous_sentence() + QStringLiteral(" (") +

@@ -4,6 +4,7 @@
 #include "ui/base/app_export.h"
 #include "ui/speech/spoken_text_map.h"
 #include "ui/speech/tts_state.h"
+#include "ui/widgets/home_language_row.h"
 #include "ui/widgets/page.h"
 #ifndef Q_MOC_RUN // moc cannot parse the C++20 library headers QCoro pulls in
 #include <QCoroTask>
@@ -14,11 +15,11 @@
 class BLEResultProvider;
 class BLEStateProvider;
 class HomeBottomNavWidget;
-class HomeLanguageRow;
 class LandPage;
 class LineSpeaker;
 class QCheckBox;
 struct HomeLanguages;
+struct ReadingDisplay;
 class QLabel;
 class QMovie;
 class QPushButton;
@@ -121,6 +122,10 @@ private:
     void buildTextArea();
     void buildReadButton();
     void retranslate();
+    // The Reading settings on the text area: font, spacing, tint, reading line.
+    void applyReadingDisplay(const ReadingDisplay& display);
+    // Ctrl+plus / minus / wheel / 0 in the text area: the text size, remembered.
+    void stepTextSize(int steps);
 
     void _handleTextChanged(const QString& text);
     void _copyContent();

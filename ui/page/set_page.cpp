@@ -3,13 +3,15 @@
 #include "ui/l10n/interface_languages.h"
 #include "ui/l10n/l10n.h"
 #include "ui/page/about_page.h"
+#include "ui/page/reading_section.h"
 #include "ui/page/setland_page.h"
 #include "ui/provider/app_scope.h"
 #include "ui/provider/ble_result_provider.h"
+#include "ui/provider/reading_display_provider.h"
 #include "ui/settings/shared_pre_utils.h"
 #include "ui/spelling/spell_checker.h"
-#include "ui/theme/theme.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/page_card.h"
 #include "ui/widgets/page_top_bar.h"
 #include "ui/widgets/settings_row.h"
 
@@ -17,6 +19,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QPointer>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,21 +29,28 @@ setPage::setPage(QWidget* parent)
     , m_languageRow(nullptr)
     , m_aboutRow(nullptr)
     , m_linePerScan(nullptr)
-    , m_spellCheck(nullptr) {
+    , m_spellCheck(nullptr)
+    , m_reading(nullptr) {
     setObjectName(QStringLiteral("setPage"));
     setFocusPolicy(Qt::NoFocus);
-    const ColorScheme& colors = Theme::colors();
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_bar);
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("setCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#setCard { background-color: %1; border: 1px solid %2; "
-                                       "border-radius: 16px; }")
-                            .arg(colors.surface.name(), colors.outlineVariant.name()));
-    auto* rows = new QVBoxLayout(card);
+    // The page scrolls below its bar: with large system fonts the Reading section can outgrow the window.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("setScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroller);
+    content->setObjectName(QStringLiteral("setContent"));
+    scroller->setWidget(content);
+    scroller->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    layout->addWidget(scroller, 1);
+    auto* card = new PageCard(QStringLiteral("setCard"), content);
+    QVBoxLayout* rows = card->column();
     rows->setContentsMargins(0, 6, 0, 6);
     rows->setSpacing(0);
     m_languageRow = new SettingsRow(card);
@@ -57,15 +67,26 @@ setPage::setPage(QWidget* parent)
         rows->addWidget(box);
     }
     rows->addWidget(m_aboutRow);
-    auto* body = new QVBoxLayout;
+    m_reading = new ReadingSection(content);
+    auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 0, 16, 16);
+    body->setSpacing(0);
     body->addWidget(card);
+    body->addWidget(m_reading);
     body->addStretch(1);
-    layout->addLayout(body, 1);
     setTabOrder(m_bar->backButton(), m_languageRow);
     setTabOrder(m_languageRow, m_linePerScan);
     setTabOrder(m_linePerScan, m_spellCheck);
     setTabOrder(m_spellCheck, m_aboutRow);
+    setTabOrder(m_aboutRow, m_reading->firstControl());
+
+    // How the text is shown applies at once to the home page's text area, and is remembered.
+    connect(m_reading, &ReadingSection::displayEdited, this, [this](const ReadingDisplay& display) {
+        if (AppScope* scope = AppScope::of(this)) {
+            scope->readingDisplayProvider().setDisplay(display);
+        }
+        SharedPreUtils::setReadingDisplay(display);
+    });
 
     connect(m_languageRow, &SettingsRow::clicked, this, [this] { openInterfaceLanguage(); });
     connect(m_aboutRow, &SettingsRow::clicked, this, &setPage::openAbout);
@@ -97,6 +118,8 @@ void setPage::build() {
     m_aboutRow->setLabel(s.text_about());
     m_linePerScan->setText(s.text_line_per_scan());
     m_spellCheck->setText(s.text_spell_check());
+    SettingsRow::alignValues({m_languageRow, m_aboutRow});
+    m_reading->retranslate();
 }
 
 void setPage::showEvent(QShowEvent* event) {
@@ -107,6 +130,9 @@ void setPage::showEvent(QShowEvent* event) {
         m_linePerScan->setChecked(scope->bleResultProvider().linePerScan());
     }
     m_spellCheck->setChecked(SpellChecker::instance().isEnabled());
+    if (AppScope* scope = AppScope::of(this)) {
+        m_reading->showDisplay(scope->readingDisplayProvider().display());
+    }
     Page::showEvent(event);
 }
 

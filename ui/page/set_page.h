@@ -8,13 +8,15 @@
 
 class PageTopBar;
 class QCheckBox;
+class ReadingSection;
 class SettingsRow;
 
 // The settings page the home page's settings button opens: the interface
 // language (named in its own language, leading to the interface-language
 // page), two switches about the scanned text (each line on its own line;
-// spelling checked), and About (leading to the about page). It returns nothing.
-// The switches act at once and are stored in cache.txt.
+// spelling checked), About (leading to the about page), and the Reading
+// section (how the home page's text area shows the text). It returns nothing.
+// The switches and the Reading choices act at once and are stored in cache.txt.
 class APP_EXPORT setPage : public Page {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ public:
     SettingsRow* aboutRow() const { return m_aboutRow; }
     QCheckBox* linePerScanSwitch() const { return m_linePerScan; }
     QCheckBox* spellCheckSwitch() const { return m_spellCheck; }
+    ReadingSection* readingSection() const { return m_reading; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -44,4 +47,5 @@ private:
     SettingsRow* m_aboutRow;
     QCheckBox* m_linePerScan;
     QCheckBox* m_spellCheck;
+    ReadingSection* m_reading;
 };

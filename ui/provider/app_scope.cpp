@@ -3,6 +3,7 @@
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
 #include "ui/provider/language_provider.h"
+#include "ui/provider/reading_display_provider.h"
 
 #include <QWidget>
 
@@ -39,4 +40,11 @@ BLEResultProvider& AppScope::bleResultProvider() {
         m_bleResult = new BLEResultProvider(this);
     }
     return *m_bleResult;
+}
+
+ReadingDisplayProvider& AppScope::readingDisplayProvider() {
+    if (!m_readingDisplay) {
+        m_readingDisplay = new ReadingDisplayProvider(this);
+    }
+    return *m_readingDisplay;
 }

@@ -7,9 +7,10 @@
 class BLEResultProvider;
 class BLEStateProvider;
 class LanguageProvider;
+class ReadingDisplayProvider;
 class QWidget;
 
-// The three state holders that sit above every screen. Each is created on its
+// The state holders that sit above every screen. Each is created on its
 // first lookup and lives as long as the application root.
 class APP_EXPORT AppScope : public QObject {
     Q_OBJECT
@@ -23,9 +24,11 @@ public:
     LanguageProvider& languageProvider();
     BLEStateProvider& bleStateProvider();
     BLEResultProvider& bleResultProvider();
+    ReadingDisplayProvider& readingDisplayProvider();
 
 private:
     LanguageProvider* m_language = nullptr;
     BLEStateProvider* m_bleState = nullptr;
     BLEResultProvider* m_bleResult = nullptr;
+    ReadingDisplayProvider* m_readingDisplay = nullptr;
 };

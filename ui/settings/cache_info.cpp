@@ -83,6 +83,9 @@ CacheInfo CacheInfo::fromJson(const Json& map) {
     info.keySpellCheck = map.contains("keySpellCheck") ? flag(map, "keySpellCheck") : info.keySpellCheck;
     info.keySpeakEachLine =
         map.contains("keySpeakEachLine") ? flag(map, "keySpeakEachLine") : info.keySpeakEachLine;
+    if (map.contains("keyReading")) {
+        info.keyReading = ReadingDisplay::fromJson(member(map, "keyReading"));
+    }
     return info;
 }
 
@@ -108,6 +111,9 @@ Json CacheInfo::toJson() const {
     }
     if (keySpeakEachLine) {
         map["keySpeakEachLine"] = true;
+    }
+    if (!keyReading.isDefault()) {
+        map["keyReading"] = keyReading.toJson();
     }
     return map;
 }

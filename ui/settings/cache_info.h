@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/settings/reading_display.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +26,8 @@ struct APP_EXPORT CacheInfo {
     bool keySpellCheck = true;
     // Each scanned line read aloud as it arrives (off at first).
     bool keySpeakEachLine = false;
+    // How the text area shows the text (size, spacing, font, tint, reading line): one object.
+    ReadingDisplay keyReading;
     // The members after the first six are optional in the file: a file without them reads as the
     // defaults, and they are written only when they differ from the defaults, so a user who never
     // touches them keeps the six-member file of earlier releases.

@@ -38,6 +38,8 @@ public:
     static QCoro::Task<bool> setSpellCheck(bool value);
     static QCoro::Task<bool> getSpeakEachLine();
     static QCoro::Task<bool> setSpeakEachLine(bool value);
+    static QCoro::Task<ReadingDisplay> getReadingDisplay();
+    static QCoro::Task<bool> setReadingDisplay(ReadingDisplay value);
 
     // The record in the file, or the default record (written to the file when
     // there is none yet).

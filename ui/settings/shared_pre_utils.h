@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/settings/reading_display.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -30,4 +31,6 @@ public:
     static QCoro::Task<bool> setSpellCheck(bool value);
     static QCoro::Task<bool> getSpeakEachLine();
     static QCoro::Task<bool> setSpeakEachLine(bool value);
+    static QCoro::Task<ReadingDisplay> getReadingDisplay();
+    static QCoro::Task<bool> setReadingDisplay(ReadingDisplay value);
 };

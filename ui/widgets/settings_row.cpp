@@ -2,17 +2,26 @@
 
 #include "ui/theme/theme.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace {
 
 constexpr int kPadding = 16;
 constexpr int kGap = 8;
 constexpr int kArrowSize = 16;
-constexpr int kMinHeight = 52;
+constexpr int kMinHeight = 48;
+
+QIcon arrowIcon() {
+    static const QIcon icon(QStringLiteral(":/assets/images/bg_go.png"));
+    return icon;
+}
 
 } // namespace
 
@@ -39,6 +48,24 @@ void SettingsRow::setRuleBelow(bool rule) {
     update();
 }
 
+void SettingsRow::setValueWidth(int width) {
+    m_valueWidth = qMax(0, width);
+    updateGeometry();
+    update();
+}
+
+void SettingsRow::alignValues(const QList<SettingsRow*>& rows) {
+    int column = 0;
+    for (const SettingsRow* row : rows) {
+        column = qMax(column, row->naturalWidth(row->m_label));
+    }
+    for (SettingsRow* row : rows) {
+        row->m_labelColumn = column;
+        row->updateGeometry();
+        row->update();
+    }
+}
+
 void SettingsRow::changed() {
     // A screen reader says the row's label and what it is set to, as a sighted user reads it.
     setAccessibleName(m_value.isEmpty() ? m_label : m_label + QLatin1Char(' ') + m_value);
@@ -46,18 +73,47 @@ void SettingsRow::changed() {
     update();
 }
 
+int SettingsRow::naturalWidth(const QString& text) const {
+    // The text's real width rounded up: the whole-pixel advance can fall a fraction short of it,
+    // and eliding to that box cut a short name that had room ("English(U…").
+    return text.isEmpty() ? 0
+                          : static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + 1;
+}
+
+int SettingsRow::labelWidth() const {
+    return qMax(m_labelColumn, naturalWidth(m_label));
+}
+
+int SettingsRow::valueLeft() const {
+    return kPadding + labelWidth() + kGap * 2;
+}
+
+QRect SettingsRow::valueRect() const {
+    const int left = valueLeft();
+    const int right = width() - kPadding - kArrowSize - kGap;
+    const int wanted = m_valueWidth > 0 ? qMin(m_valueWidth, naturalWidth(m_value)) : naturalWidth(m_value);
+    return {left, 0, qMax(0, qMin(wanted, right - left)), height()};
+}
+
+QString SettingsRow::shownValue() const {
+    const int room = valueRect().width();
+    const int wanted = naturalWidth(m_value);
+    if (wanted <= room) {
+        return m_value;
+    }
+    return fontMetrics().elidedText(m_value, Qt::ElideRight, room);
+}
+
 QSize SettingsRow::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
-    const int width = kPadding + metrics.horizontalAdvance(m_label) + kGap * 2 +
-                      metrics.horizontalAdvance(m_value) + kGap + kArrowSize + kPadding;
-    return {width, qMax(kMinHeight, metrics.height() + 24)};
+    const int value = m_valueWidth > 0 ? qMin(m_valueWidth, naturalWidth(m_value)) : naturalWidth(m_value);
+    const int width = valueLeft() + value + kGap + kArrowSize + kPadding;
+    return {width, qMax(kMinHeight, metrics.height() + 20)};
 }
 
 QSize SettingsRow::minimumSizeHint() const {
     // A narrow window cuts the value, never the label or the arrow.
-    const QFontMetrics metrics = fontMetrics();
-    return {kPadding + metrics.horizontalAdvance(m_label) + kGap + kArrowSize + kPadding,
-            sizeHint().height()};
+    return {kPadding + labelWidth() + kGap + kArrowSize + kPadding, sizeHint().height()};
 }
 
 void SettingsRow::paintEvent(QPaintEvent*) {
@@ -76,22 +132,16 @@ void SettingsRow::paintEvent(QPaintEvent*) {
         }
     }
 
-    const QFontMetrics metrics = fontMetrics();
-    const int labelWidth = metrics.horizontalAdvance(m_label);
     painter.setPen(colors.onSurface);
-    painter.drawText(QRect(kPadding, 0, labelWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
-
-    const QRect arrow(width() - kPadding - kArrowSize, (height() - kArrowSize) / 2, kArrowSize, kArrowSize);
-    static const QIcon arrowIcon(QStringLiteral(":/assets/images/bg_go.png"));
-    arrowIcon.paint(&painter, arrow);
+    painter.drawText(QRect(kPadding, 0, labelWidth(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
 
     if (!m_value.isEmpty()) {
-        const int left = kPadding + labelWidth + kGap * 2;
-        const QRect box(left, 0, qMax(0, arrow.left() - kGap - left), height());
-        painter.setPen(colors.onSurfaceVariant);
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                         metrics.elidedText(m_value, Qt::ElideRight, box.width()));
+        painter.setPen(colors.primary);
+        painter.drawText(valueRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownValue());
     }
+
+    const QRect arrow(width() - kPadding - kArrowSize, (height() - kArrowSize) / 2, kArrowSize, kArrowSize);
+    arrowIcon().paint(&painter, arrow);
 
     if (m_ruleBelow) {
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -107,4 +157,11 @@ void SettingsRow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void SettingsRow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry(); // the widths depend on the font
+    }
+    QAbstractButton::changeEvent(event);
 }

@@ -238,6 +238,76 @@
         <extracomment>Button beside the read button: reading goes back to the sentence before; its screen-reader name and tooltip</extracomment>
         <translation>Previous sentence</translation>
     </message>
+    <message id="text_reading">
+        <source>Reading</source>
+        <extracomment>Heading of the settings page&apos;s section about how the text area shows the text</extracomment>
+        <translation>Reading</translation>
+    </message>
+    <message id="text_reading_text_size">
+        <source>Text size</source>
+        <extracomment>Reading section: the size of the text in the text area, in percent</extracomment>
+        <translation>Text size</translation>
+    </message>
+    <message id="text_reading_line_spacing">
+        <source>Line spacing</source>
+        <extracomment>Reading section: the distance between the lines of the text area</extracomment>
+        <translation>Line spacing</translation>
+    </message>
+    <message id="text_reading_letter_spacing">
+        <source>Letter spacing</source>
+        <extracomment>Reading section: the distance between the letters of the text area</extracomment>
+        <translation>Letter spacing</translation>
+    </message>
+    <message id="text_reading_font">
+        <source>Font</source>
+        <extracomment>Reading section: the font of the text area</extracomment>
+        <translation>Font</translation>
+    </message>
+    <message id="text_reading_font_interface">
+        <source>Interface font</source>
+        <extracomment>Reading section, font choice: the font the rest of the program uses</extracomment>
+        <translation>Interface font</translation>
+    </message>
+    <message id="text_reading_font_dyslexia">
+        <source>Dyslexia-friendly (OpenDyslexic)</source>
+        <extracomment>Reading section, font choice: the dyslexia-friendly font shipped with the program</extracomment>
+        <translation>Dyslexia-friendly (OpenDyslexic)</translation>
+    </message>
+    <message id="text_reading_tint">
+        <source>Background</source>
+        <extracomment>Reading section: the colour behind the text of the text area</extracomment>
+        <translation>Background</translation>
+    </message>
+    <message id="text_reading_tint_none">
+        <source>White</source>
+        <extracomment>Reading section, background choice: no tint</extracomment>
+        <translation>White</translation>
+    </message>
+    <message id="text_reading_tint_cream">
+        <source>Cream</source>
+        <extracomment>Reading section, background choice: a pale cream tint</extracomment>
+        <translation>Cream</translation>
+    </message>
+    <message id="text_reading_tint_blue">
+        <source>Blue</source>
+        <extracomment>Reading section, background choice: a pale blue tint</extracomment>
+        <translation>Blue</translation>
+    </message>
+    <message id="text_reading_tint_green">
+        <source>Green</source>
+        <extracomment>Reading section, background choice: a pale green tint</extracomment>
+        <translation>Green</translation>
+    </message>
+    <message id="text_reading_tint_rose">
+        <source>Rose</source>
+        <extracomment>Reading section, background choice: a pale rose tint</extracomment>
+        <translation>Rose</translation>
+    </message>
+    <message id="text_reading_line">
+        <source>Reading line: dim the other lines while reading aloud</source>
+        <extracomment>Reading section: switch that dims every line of the text area but the one being read aloud</extracomment>
+        <translation>Reading line: dim the other lines while reading aloud</translation>
+    </message>
     <message id="text_read_voice">
         <source>Read voice:</source>
         <extracomment>Home page label in front of the chosen read voice</extracomment>

@@ -238,6 +238,76 @@
         <extracomment>Button beside the read button: reading goes back to the sentence before; its screen-reader name and tooltip</extracomment>
         <translation>前の文</translation>
     </message>
+    <message id="text_reading">
+        <source>Reading</source>
+        <extracomment>Heading of the settings page&apos;s section about how the text area shows the text</extracomment>
+        <translation>読みやすさ</translation>
+    </message>
+    <message id="text_reading_text_size">
+        <source>Text size</source>
+        <extracomment>Reading section: the size of the text in the text area, in percent</extracomment>
+        <translation>文字の大きさ</translation>
+    </message>
+    <message id="text_reading_line_spacing">
+        <source>Line spacing</source>
+        <extracomment>Reading section: the distance between the lines of the text area</extracomment>
+        <translation>行間</translation>
+    </message>
+    <message id="text_reading_letter_spacing">
+        <source>Letter spacing</source>
+        <extracomment>Reading section: the distance between the letters of the text area</extracomment>
+        <translation>文字間隔</translation>
+    </message>
+    <message id="text_reading_font">
+        <source>Font</source>
+        <extracomment>Reading section: the font of the text area</extracomment>
+        <translation>フォント</translation>
+    </message>
+    <message id="text_reading_font_interface">
+        <source>Interface font</source>
+        <extracomment>Reading section, font choice: the font the rest of the program uses</extracomment>
+        <translation>画面のフォント</translation>
+    </message>
+    <message id="text_reading_font_dyslexia">
+        <source>Dyslexia-friendly (OpenDyslexic)</source>
+        <extracomment>Reading section, font choice: the dyslexia-friendly font shipped with the program</extracomment>
+        <translation>ディスレクシア向け (OpenDyslexic)</translation>
+    </message>
+    <message id="text_reading_tint">
+        <source>Background</source>
+        <extracomment>Reading section: the colour behind the text of the text area</extracomment>
+        <translation>背景</translation>
+    </message>
+    <message id="text_reading_tint_none">
+        <source>White</source>
+        <extracomment>Reading section, background choice: no tint</extracomment>
+        <translation>白</translation>
+    </message>
+    <message id="text_reading_tint_cream">
+        <source>Cream</source>
+        <extracomment>Reading section, background choice: a pale cream tint</extracomment>
+        <translation>クリーム色</translation>
+    </message>
+    <message id="text_reading_tint_blue">
+        <source>Blue</source>
+        <extracomment>Reading section, background choice: a pale blue tint</extracomment>
+        <translation>青</translation>
+    </message>
+    <message id="text_reading_tint_green">
+        <source>Green</source>
+        <extracomment>Reading section, background choice: a pale green tint</extracomment>
+        <translation>緑</translation>
+    </message>
+    <message id="text_reading_tint_rose">
+        <source>Rose</source>
+        <extracomment>Reading section, background choice: a pale rose tint</extracomment>
+        <translation>ピンク</translation>
+    </message>
+    <message id="text_reading_line">
+        <source>Reading line: dim the other lines while reading aloud</source>
+        <extracomment>Reading section: switch that dims every line of the text area but the one being read aloud</extracomment>
+        <translation>読み上げ行：読み上げ中はほかの行を薄く表示</translation>
+    </message>
     <message id="text_read_voice">
         <source>Read voice:</source>
         <extracomment>Home page label in front of the chosen read voice</extracomment>

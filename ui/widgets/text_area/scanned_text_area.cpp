@@ -15,11 +15,13 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <QtMath>
 
 #include <algorithm>
@@ -332,8 +334,19 @@ TextLineIndex::LineSink ScannedTextArea::cacheSink() {
 
 void ScannedTextArea::ensureGeometry() {
     const QFontMetricsF metrics(font());
-    m_lineHeight = qMax(1, qCeil(metrics.lineSpacing()));
-    m_ascent = metrics.ascent();
+    // Line spacing changes only the distance between lines, never where they break: the extra
+    // room is shared above and below the glyphs, so that a line stays in the middle of its band.
+    const int natural = qMax(1, qCeil(metrics.lineSpacing()));
+    const int lineHeight = qMax(1, qRound(natural * m_lineSpacing / 100.0));
+    const qreal ascent = metrics.ascent() + (lineHeight - natural) / 2;
+    const bool spacingChanged = lineHeight != m_lineHeight || ascent != m_ascent;
+    m_lineHeight = lineHeight;
+    m_ascent = ascent;
+    if (spacingChanged && m_fontSet) {
+        m_inkReach = inkOverhang(font(), m_ascent, m_lineHeight);
+        m_shownInk.clear();
+        viewport()->update();
+    }
     m_cursorWidth = qMax(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
     // Room for the scroll bar is kept even while it is hidden, so that its coming
     // and going never changes where lines break.
@@ -629,7 +642,10 @@ void ScannedTextArea::setSpokenWord(qsizetype start, qsizetype end) {
         m_followSpoken = true; // a reading starts in view
     }
     m_spoken = {start, end};
-    if (before.first >= 0) {
+    if (m_readingLine &&
+        (before.first < 0 || m_index.lineForPosition(before.first) != m_index.lineForPosition(start))) {
+        viewport()->update(); // the reading line moved: every line changes its shade, once a line
+    } else if (before.first >= 0) {
         repaintPositions(before.first, before.second);
     }
     if (m_followSpoken) {
@@ -668,7 +684,53 @@ void ScannedTextArea::clearSpokenWord() {
         const auto before = m_spoken;
         m_spoken = {-1, -1};
         repaintPositions(before.first, before.second);
+        if (m_readingLine) {
+            viewport()->update(); // the dimmed lines come back
+        }
     }
+}
+
+void ScannedTextArea::setLineSpacing(int percent) {
+    percent = qBound(50, percent, 400);
+    if (percent == m_lineSpacing) {
+        return;
+    }
+    m_lineSpacing = percent; // read by the next ensureGeometry(), which the relayout runs
+    relayoutKeepingCaret();
+}
+
+void ScannedTextArea::setReadingLine(bool on) {
+    if (on == m_readingLine) {
+        return;
+    }
+    m_readingLine = on;
+    if (m_spoken.first >= 0) {
+        viewport()->update();
+    }
+}
+
+void ScannedTextArea::relayoutKeepingCaret() {
+    if (!m_controller || !isVisible() || !m_fontSet) {
+        viewport()->update(); // laid out when shown
+        return;
+    }
+    const qsizetype caret = cursorPosition();
+    if (m_following && caret >= textLength()) {
+        layoutViewport(); // the end stays in view, and the caret with it
+        return;
+    }
+    // Where the caret's line stands in the view, with the geometry it was drawn with; a line out
+    // of view is brought a third of the way down.
+    const int height = viewport()->height();
+    const int top = lineTop(m_index.lineForPosition(caret)) - verticalScrollBar()->value();
+    int offset = top >= 0 && top + m_lineHeight <= height ? top : height / 3;
+    ensureGeometry(); // the new font or spacing: lines not on screen become estimates
+    offset = qBound(0, offset, qMax(0, height - m_lineHeight));
+    // The caret is the anchor while the rest is laid out in the background: its line stays put.
+    setFollowing(false);
+    m_anchorPos = caret;
+    m_anchorDy = -offset;
+    layoutViewport();
 }
 
 // Turns the page rather than creeping: a word leaving the view brings its line
@@ -730,7 +792,7 @@ bool ScannedTextArea::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (m_control.isEditingShortcut(key)) {
+        if (m_control.isEditingShortcut(key) || isTextSizeKey(key)) {
             key->accept();
             return true;
         }
@@ -840,7 +902,17 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
         const qsizetype to = qMin(m_sentence.second, info.start + info.length);
         selections.append({int(from - info.start), int(to - from), format});
     }
-    if (m_spoken.first >= 0 && m_spoken.first < info.start + info.length && m_spoken.second > info.start) {
+    const bool spokenHere =
+        m_spoken.first >= 0 && m_spoken.first < info.start + info.length && m_spoken.second > info.start;
+    // The reading line: while a word is read, the other lines step back so the eye keeps its place.
+    const bool dimmed = m_readingLine && m_spoken.first >= 0 && !spokenHere &&
+                        m_index.lineForPosition(m_spoken.first) != lineNumber;
+    const QScopeGuard restoreOpacity(
+        [&painter, opacity = painter.opacity()] { painter.setOpacity(opacity); });
+    if (dimmed) {
+        painter.setOpacity(0.3);
+    }
+    if (spokenHere) {
         // Under the selection, which is drawn over it: the user's own marks come first.
         const ColorScheme& colors = Theme::colors();
         QTextCharFormat format;
@@ -1008,6 +1080,9 @@ void ScannedTextArea::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     switch (event->type()) {
     case QEvent::FontChange:
+        relayoutKeepingCaret();
+        viewport()->update();
+        break;
     case QEvent::StyleChange:
         if (isVisible()) {
             layoutViewport();
@@ -1041,9 +1116,56 @@ void ScannedTextArea::focusOutEvent(QFocusEvent* event) {
     update();
 }
 
+bool ScannedTextArea::isTextSizeKey(const QKeyEvent* event, int* steps) const {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::ControlModifier) {
+        return false;
+    }
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: // where plus is Shift+equals, Ctrl+equals is what the finger finds
+        step = 1;
+        break;
+    case Qt::Key_Minus:
+        step = -1;
+        break;
+    case Qt::Key_0:
+        step = 0;
+        break;
+    default:
+        return false;
+    }
+    if (steps) {
+        *steps = step;
+    }
+    return true;
+}
+
+void ScannedTextArea::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        m_wheelDelta = 0;
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // One step per notch (120 eighths of a degree); a touchpad's small deltas add up to one.
+    m_wheelDelta += event->angleDelta().y();
+    const int steps = m_wheelDelta / QWheelEvent::DefaultDeltasPerStep;
+    if (steps != 0) {
+        m_wheelDelta -= steps * QWheelEvent::DefaultDeltasPerStep;
+        Q_EMIT textSizeStepRequested(steps);
+    }
+    event->accept();
+}
+
 void ScannedTextArea::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F7 && event->modifiers() == Qt::NoModifier) {
         nextUnknownWord();
+        event->accept();
+        return;
+    }
+    if (int steps = 0; isTextSizeKey(event, &steps)) {
+        Q_EMIT textSizeStepRequested(steps);
         event->accept();
         return;
     }

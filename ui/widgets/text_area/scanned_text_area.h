@@ -117,6 +117,17 @@ public:
     // {-1, -1} when no sentence is shaded.
     std::pair<qsizetype, qsizetype> spokenSentence() const { return m_sentence; }
 
+    // How the text is set, for people who find reading hard. The font (its size and
+    // letter spacing included) is the widget's own font; a change of it, or of the line
+    // spacing, lays out only what is on screen (the rest follows in the background) and
+    // keeps the caret's line where it stood in the view, or brings it into view.
+    // Line spacing in percent of the font's own, 100 at first.
+    void setLineSpacing(int percent);
+    int lineSpacing() const { return m_lineSpacing; }
+    // While a word is being read, every line but the one holding it is dimmed.
+    void setReadingLine(bool on);
+    bool isReadingLine() const { return m_readingLine; }
+
     // The visual lines, for accessibility and checks. Lines not laid out yet are
     // estimates until finishLayout() or the background layout gets to them.
     qsizetype lineCount() const;
@@ -155,6 +166,9 @@ Q_SIGNALS:
     // appended or set through the controller.
     void userEdited(const TextChange& change);
     void followingEndChanged(bool following);
+    // Ctrl+plus, Ctrl+minus or Ctrl+wheel asked for the text `steps` steps larger (smaller when
+    // negative); Ctrl+0 for the normal size (`steps` 0). The owner decides what a step is.
+    void textSizeStepRequested(int steps);
     void undoAvailable(bool available);
     void redoAvailable(bool available);
 
@@ -176,6 +190,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void timerEvent(QTimerEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QString text() const;
@@ -231,6 +246,10 @@ private:
     // The caret's line with the input method's composition in it, as it is drawn.
     std::unique_ptr<QTextLayout> composingLayout(const QString& text, const TextLineIndex::LineInfo& info,
                                                  qsizetype caret) const;
+    // Lays the text out again after a change of font or spacing, keeping the caret's line in view.
+    void relayoutKeepingCaret();
+    // The text-size keys (Ctrl+plus, Ctrl+minus, Ctrl+0); true when `event` was one.
+    bool isTextSizeKey(const QKeyEvent* event, int* steps = nullptr) const;
     void restartBlink();
     void selectionMaybeChanged();
     void notifyAccessibleChange(const TextChange& change, bool userEdit, const QString& removed,
@@ -281,6 +300,9 @@ private:
     std::pair<qsizetype, qsizetype> m_sentence{-1, -1};
     bool m_followSpoken = true;
     bool m_revealingSpoken = false;
+    bool m_readingLine = false;
+    int m_lineSpacing = 100;
+    int m_wheelDelta = 0; // Ctrl+wheel: eighths of a degree not yet turned into a step
     bool isSpokenWordInView() const;
     void revealSpokenWord();
 
