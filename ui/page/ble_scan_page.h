@@ -7,6 +7,7 @@
 
 class BLEStateProvider;
 class MyFrameWidget;
+class PageTopBar;
 class QLabel;
 class QToolButton;
 
@@ -21,8 +22,8 @@ public:
     explicit BleScanPage(QWidget* parent = nullptr);
     ~BleScanPage() override;
 
-    QToolButton* backButton() const { return m_back; }
-    QLabel* titleLabel() const { return m_title; }
+    QToolButton* backButton() const;
+    QLabel* titleLabel() const;
     QLabel* searchingLabel() const { return m_searching; }
     QLabel* instructionsLabel() const { return m_instructions; }
     MyFrameWidget* animation() const { return m_animation; }
@@ -37,8 +38,7 @@ private:
     void rebuild();
     void closePage();
 
-    QToolButton* m_back;
-    QLabel* m_title;
+    PageTopBar* m_bar;
     MyFrameWidget* m_animation;
     QLabel* m_searching;
     QLabel* m_instructions;
