@@ -93,16 +93,17 @@ void BleScanPage::rebuild() {
         return;
     }
     switch (m_state->state()) {
-    case 2:
+    case LinkState::Connected:
         LoggerUtils::d(QStringLiteral("蓝牙已连接"));
         closePage();
         break;
-    case 0:
+    case LinkState::NotConnected:
         UIUtils::showToast(S::of(this).text_ble_connect_failed());
         closePage();
         break;
-    default:
-        break; // 1 and 3: still searching
+    case LinkState::Connecting:
+    case LinkState::NotPublished:
+        break; // still searching
     }
 }
 

@@ -14,7 +14,7 @@ class QToolButton;
 // The page the home page opens when the user presses Connect. It asks the link
 // to check the adapter and scan, shows the busy animation with a searching text
 // and pairing instructions, and closes itself as soon as the link state reports
-// a connection (2) or a failure (0, with a toast). Closing it, by itself or by
+// a connection or a failure (with a toast). Closing it, by itself or by
 // the back button, leaves the scan and a pending connection running.
 class APP_EXPORT BleScanPage : public Page {
     Q_OBJECT

@@ -310,7 +310,7 @@ void HomePage::build() {
 
 void HomePage::showStatus() {
     const ColorScheme& colors = Theme::colors();
-    const bool connected = m_bleState && m_bleState->state() == 2;
+    const bool connected = m_bleState && m_bleState->state() == LinkState::Connected;
     const S s = S::of(this);
     const QString state = connected ? s.text_connected() : s.text_disconnect();
     const QString note = BLEHelper::INSTANCE.statusNote(locale().name().section(QLatin1Char('_'), 0, 0));
@@ -326,7 +326,7 @@ void HomePage::showStatus() {
 
 void HomePage::buildStatusRow() {
     showStatus();
-    if (m_bleState && m_bleState->state() == 2) {
+    if (m_bleState && m_bleState->state() == LinkState::Connected) {
         // Each build while connected tells the pen its scan language again; the outcome is the link's.
         BLEHelper::INSTANCE.sendData(QStringLiteral("langId:") + _scanLanguageId);
     }
