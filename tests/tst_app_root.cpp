@@ -94,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(scope);
         QCOMPARE(AppScope::of(deep), scope);
         QCOMPARE(&AppScope::of(deep)->bleResultProvider(), &scope->bleResultProvider());
-        QCOMPARE(scope->bleStateProvider().state(), 3);
+        QCOMPARE(scope->bleStateProvider().state(), LinkState::NotPublished);
         QVERIFY(scope->bleResultProvider().textController().isEmpty());
         QWidget outside;
         QVERIFY(!AppScope::of(&outside));
@@ -103,10 +103,10 @@ private Q_SLOTS:
     void stateUpdateAlwaysNotifies() {
         BLEStateProvider& state = AppScope::of(m_home)->bleStateProvider();
         QSignalSpy notified(&state, &BLEStateProvider::changed);
-        state.updateState(2);
-        state.updateState(2);
+        state.updateState(LinkState::Connected);
+        state.updateState(LinkState::Connected);
         QCOMPARE(notified.size(), 2);
-        QCOMPARE(state.state(), 2);
+        QCOMPARE(state.state(), LinkState::Connected);
     }
 
     void appendLandsAtTheEndAndClearsTheSelection() {

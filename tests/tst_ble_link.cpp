@@ -1,6 +1,7 @@
 // The scanner link end to end: BLEHelper::INSTANCE and its controller driving the
 // simulated pen, with a home page of a real application root as context.
 
+#include "tests/support/app_fixture.h"
 #include "tests/support/ble_test_support.h"
 #include "ui/link/ble_common.h"
 #include "ui/link/ble_helper.h"
@@ -62,20 +63,20 @@ private:
 class TestBleLink : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TestEngine> m_engine;
-    std::shared_ptr<SimulatedPen> m_pen;
-    std::unique_ptr<MyApp> m_app;
+    using enum LinkState;
+
+    std::optional<AppFixture> m_world;
     Page* m_home = nullptr;
-    QList<int> m_published;
+    QList<LinkState> m_published;
 
     BLEStateProvider& state() { return AppScope::of(m_home)->bleStateProvider(); }
     TextController& text() { return AppScope::of(m_home)->bleResultProvider().textController(); }
     CommonBle* ble() { return static_cast<CommonBle*>(BLEHelper::INSTANCE.controller()); }
-    void settle() { bletest::settle(*m_pen); }
-    QStringList log() { return bletest::logLines(*m_engine); }
+    SimulatedPen& pen() { return m_world->pen(); }
+    void settle() { m_world->settle(); }
     QStringList linkLog() {
         QStringList lines;
-        for (const QString& line : log()) {
+        for (const QString& line : m_world->log()) {
             if (line.startsWith(QLatin1String("ble ")) || line.startsWith(QLatin1String("show toast:")) ||
                 line.startsWith(QLatin1String("reset scan"))) {
                 lines << line;
@@ -83,9 +84,9 @@ private:
         }
         return lines;
     }
-    QStringList toasts() { return bletest::linesStartingWith(log(), QStringLiteral("show toast:")); }
+    QStringList toasts() { return bletest::linesStartingWith(m_world->log(), QStringLiteral("show toast:")); }
     int count(const QString& prefix) {
-        return static_cast<int>(bletest::linesStartingWith(log(), prefix).size());
+        return static_cast<int>(bletest::linesStartingWith(m_world->log(), prefix).size());
     }
     // The home page's first frame: the controller comes up and checks the adapter.
     void start() {
@@ -95,8 +96,8 @@ private:
     }
     void startConnected() {
         start();
-        QCOMPARE(state().state(), 2);
-        QVERIFY(m_pen->isSubscribed());
+        QCOMPARE(state().state(), Connected);
+        QVERIFY(pen().isSubscribed());
         m_published.clear();
     }
     bool wait(const std::shared_ptr<std::optional<bool>>& result) {
@@ -111,53 +112,43 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_engine = std::make_unique<TestEngine>();
-        QDir(m_engine->directories().documentsDirectory()).removeRecursively();
-        m_pen = std::make_shared<SimulatedPen>();
-        m_pen->setChunkSizes({20});
-        m_engine->add(QStringLiteral("SimulatedPen"), m_pen);
-        m_app = std::make_unique<MyApp>([this] { return m_home = new Page; });
-        m_app->resize(400, 600);
-        m_app->show();
+        m_world.emplace();
+        pen().setChunkSizes({20});
+        m_world->start([this] { return m_home = new Page; }, QSize(400, 600));
         QTRY_VERIFY(m_home);
         m_published.clear();
         connect(&state(), &BLEStateProvider::changed, this, [this] { m_published << state().state(); });
     }
     void cleanup() {
-        BLEHelper::INSTANCE.dispose();
-        settle();
-        CommonBle::setScanTickInterval(1000ms);
-        m_app.reset();
+        m_world.reset();
         m_home = nullptr;
-        m_pen.reset();
-        m_engine.reset();
     }
 
     void startupFindsConnectsAndReceives() {
         start();
-        QCOMPARE(m_published, (QList<int>{0, 1, 2}));
+        QCOMPARE(m_published, (QList<LinkState>{NotConnected, Connecting, Connected}));
         QVERIFY(BLEHelper::INSTANCE.isOpenBLE());
-        QCOMPARE(m_pen->lastScanFilter().services, QStringList{kService});
-        QVERIFY(m_pen->lastScanFilter().manufacturerData.isEmpty());
-        QVERIFY(m_pen->lastScanFilter().namePrefixes.isEmpty());
-        QCOMPARE(m_pen->operationTimeout(), 15000ms);
-        QVERIFY(!m_pen->isScanning());
+        QCOMPARE(pen().lastScanFilter().services, QStringList{kService});
+        QVERIFY(pen().lastScanFilter().manufacturerData.isEmpty());
+        QVERIFY(pen().lastScanFilter().namePrefixes.isEmpty());
+        QCOMPARE(pen().operationTimeout(), 15000ms);
+        QVERIFY(!pen().isScanning());
         QVERIFY(!ble()->scanTimer());
-        QVERIFY(m_pen->isSubscribed());
-        QCOMPARE(m_pen->notificationRequests().size(), 1);
-        QCOMPARE(m_pen->notificationRequests().first().characteristicId, kCharacteristic);
+        QVERIFY(pen().isSubscribed());
+        QCOMPARE(pen().notificationRequests().size(), 1);
+        QCOMPARE(pen().notificationRequests().first().characteristicId, kCharacteristic);
 
-        const QString pen = kPen;
+        const QString penId = kPen;
         QCOMPARE(linkLog(), (QStringList{
                                 "ble check state:0, type:3",
                                 "ble is turn on",
                                 "ble is open",
                                 "ble start scan device",
-                                "ble scan device: ORBIWand, " + pen + ", pair:null",
-                                "ble connect device:" + pen + ", ORBIWand, 0, disconnected",
+                                "ble scan device: ORBIWand, " + penId + ", pair:null",
+                                "ble connect device:" + penId + ", ORBIWand, 0, disconnected",
                                 "ble stop scan device",
-                                "ble device connected: " + pen + ", " + pen + ", null",
-                                "ble connected device: ORBIWand, " + pen + ", 1",
+                                "ble device connected: " + penId + ", " + penId + ", null",
+                                "ble connected device: ORBIWand, " + penId + ", 1",
                                 "show toast:Bluetooth connected",
                                 "ble get service list: 3",
                                 "ble service uuid:00001800-0000-1000-8000-00805f9b34fb, false",
@@ -169,10 +160,10 @@ private Q_SLOTS:
                             }));
 
         // A line of mixed Latin and Japanese text in 20-byte notifications, split inside characters.
-        QVERIFY(m_pen->sendFrame(QStringLiteral("Scanned 日本語のテキスト line  ")));
+        QVERIFY(pen().sendFrame(QStringLiteral("Scanned 日本語のテキスト line  ")));
         settle();
         QCOMPARE(text().text(), QStringLiteral("Scanned 日本語のテキスト line "));
-        QVERIFY(log().contains("ble receiver " + pen + ": true, " + kCharacteristic + ":true"));
+        QVERIFY(m_world->log().contains("ble receiver " + penId + ": true, " + kCharacteristic + ":true"));
     }
 
     void acceptedNames_data() {
@@ -197,18 +188,18 @@ private Q_SLOTS:
         QFETCH(bool, hasName);
         QFETCH(QString, deviceId);
         QFETCH(bool, accepted);
-        m_pen->setName(hasName ? std::optional<QString>(name) : std::nullopt);
-        m_pen->setDeviceId(deviceId);
+        pen().setName(hasName ? std::optional<QString>(name) : std::nullopt);
+        pen().setDeviceId(deviceId);
         start();
-        QCOMPARE(m_pen->connectRequests(), accepted ? 1 : 0);
+        QCOMPARE(pen().connectRequests(), accepted ? 1 : 0);
         QCOMPARE(count(QStringLiteral("ble scan device: ")), accepted ? 1 : 0);
-        QCOMPARE(state().state(), accepted ? 2 : 0);
+        QCOMPARE(state().state(), accepted ? Connected : NotConnected);
         QCOMPARE(ble()->isScanning(), !accepted); // an ignored pen leaves the scan running
     }
 
     void scanThatFindsNothingCountsDown() {
         CommonBle::setScanTickInterval(5ms);
-        m_pen->setInRange(false);
+        pen().setInRange(false);
         start();
         QVERIFY(ble()->isScanning());
         QTRY_VERIFY(!ble()->isScanning());
@@ -216,21 +207,21 @@ private Q_SLOTS:
         for (int count = 14; count >= 0; --count) {
             expected << QStringLiteral("ble scan timeout: 0, count:%1").arg(count);
         }
-        QCOMPARE(bletest::linesStartingWith(log(), QStringLiteral("ble scan timeout: ")), expected);
+        QCOMPARE(bletest::linesStartingWith(m_world->log(), QStringLiteral("ble scan timeout: ")), expected);
         const QStringList lines = linkLog();
         QCOMPARE(lines.mid(lines.indexOf("ble scan timeout: 0, count:0") + 1),
                  QStringList{"ble stop scan device"});
-        QCOMPARE(m_published, (QList<int>{0, 0}));
-        QVERIFY(!m_pen->isScanning());
-        QCOMPARE(m_pen->scanStops(), 1);
+        QCOMPARE(m_published, (QList<LinkState>{NotConnected, NotConnected}));
+        QVERIFY(!pen().isScanning());
+        QCOMPARE(pen().scanStops(), 1);
         QVERIFY(!ble()->scanTimer());
         // Nothing starts another scan by itself.
         QTest::qWait(50);
-        QCOMPARE(m_pen->scanStarts(), 1);
+        QCOMPARE(pen().scanStarts(), 1);
     }
 
     void checkKeepsTheCountdownAndResetScanRenewsIt() {
-        m_pen->setInRange(false);
+        pen().setInRange(false);
         start();
         QPointer<QTimer> timer = ble()->scanTimer();
         QVERIFY(timer);
@@ -244,7 +235,7 @@ private Q_SLOTS:
         settle();
         QCOMPARE(ble()->scanTimer(), timer.data());
         QCOMPARE(ble()->scanCountdown(), 12);
-        QCOMPARE(m_pen->scanStarts(), 1);
+        QCOMPARE(pen().scanStarts(), 1);
         QCOMPARE(count(QStringLiteral("ble start scan device")), 1);
 
         BLEHelper::INSTANCE.resetScan();
@@ -252,22 +243,22 @@ private Q_SLOTS:
         QVERIFY(ble()->scanTimer() != timer.data());
         QVERIFY(!timer || !timer->isActive());
         QCOMPARE(ble()->scanCountdown(), 15);
-        QCOMPARE(m_pen->scanStarts(), 1);
-        QVERIFY(log().contains("reset scan 0, true"));
+        QCOMPARE(pen().scanStarts(), 1);
+        QVERIFY(m_world->log().contains("reset scan 0, true"));
         QCOMPARE(ble()->findChildren<QTimer*>().size(), 1);
     }
 
     void resetScanPublishes_data() {
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QList<int>>("published");
-        QTest::newRow("nothing published yet") << 3 << QList<int>{};
-        QTest::newRow("already connecting") << 1 << QList<int>{};
-        QTest::newRow("connected") << 2 << QList<int>{};
-        QTest::newRow("not connected") << 0 << QList<int>{1};
+        QTest::addColumn<LinkState>("code");
+        QTest::addColumn<QList<LinkState>>("published");
+        QTest::newRow("nothing published yet") << NotPublished << QList<LinkState>{};
+        QTest::newRow("already connecting") << Connecting << QList<LinkState>{};
+        QTest::newRow("connected") << Connected << QList<LinkState>{};
+        QTest::newRow("not connected") << NotConnected << QList<LinkState>{Connecting};
     }
     void resetScanPublishes() {
-        QFETCH(int, code);
-        QFETCH(QList<int>, published);
+        QFETCH(LinkState, code);
+        QFETCH(QList<LinkState>, published);
         BLEHelper::INSTANCE.init(m_home);
         settle();
         state().updateState(code);
@@ -275,115 +266,115 @@ private Q_SLOTS:
         BLEHelper::INSTANCE.resetScan();
         settle();
         QCOMPARE(m_published, published);
-        QVERIFY(log().contains(QStringLiteral("reset scan %1, false").arg(code)));
-        QCOMPARE(m_pen->scanStarts(), 0); // the connection page's check starts the scan, not this
+        QVERIFY(m_world->log().contains(QStringLiteral("reset scan %1, false").arg(static_cast<int>(code))));
+        QCOMPARE(pen().scanStarts(), 0); // the connection page's check starts the scan, not this
         QVERIFY(!ble()->scanTimer());
     }
 
     void alreadyConnectedPenIsSubscribed() {
-        m_pen->setAlreadyConnected(true);
+        pen().setAlreadyConnected(true);
         start();
-        QCOMPARE(m_published, (QList<int>{0, 2}));
-        QVERIFY(log().contains("ble connect device:" + kPen + ", ORBIWand, 0, connected"));
-        QCOMPARE(m_pen->connectRequests(), 0);
-        QCOMPARE(m_pen->discoveries(), 1);
-        QVERIFY(m_pen->isSubscribed());
+        QCOMPARE(m_published, (QList<LinkState>{NotConnected, Connected}));
+        QVERIFY(m_world->log().contains("ble connect device:" + kPen + ", ORBIWand, 0, connected"));
+        QCOMPARE(pen().connectRequests(), 0);
+        QCOMPARE(pen().discoveries(), 1);
+        QVERIFY(pen().isSubscribed());
         QVERIFY(!toasts().contains("show toast:Bluetooth connected"));
-        QVERIFY(m_pen->sendFrame(QStringLiteral("already there")));
+        QVERIFY(pen().sendFrame(QStringLiteral("already there")));
         settle();
         QCOMPARE(text().text(), QStringLiteral("already there "));
     }
 
     void aPenBeingDiscoveredHoldsTheLinkBusy() {
         // The system had the pen connected already: its services are still being read.
-        m_pen->setAlreadyConnected(true);
-        m_pen->setHangDiscovery(true);
+        pen().setAlreadyConnected(true);
+        pen().setHangDiscovery(true);
         start();
-        QCOMPARE(m_pen->discoveries(), 1);
-        QCOMPARE(ble()->linkState(), 1);
-        const int scans = m_pen->scanStarts();
-        BLEHelper::INSTANCE.checkBLE();            // the connection page's check
-        m_pen->reportConnectionChange(kPen, true); // the platform tells of the pen once more
+        QCOMPARE(pen().discoveries(), 1);
+        QCOMPARE(ble()->linkState(), Connecting);
+        const int scans = pen().scanStarts();
+        BLEHelper::INSTANCE.checkBLE();           // the connection page's check
+        pen().reportConnectionChange(kPen, true); // the platform tells of the pen once more
         settle();
-        QCOMPARE(m_pen->scanStarts(), scans);
-        QCOMPARE(m_pen->discoveries(), 1);
-        QVERIFY(!m_pen->isSubscribed());
-        m_pen->expireHungOperations();
+        QCOMPARE(pen().scanStarts(), scans);
+        QCOMPARE(pen().discoveries(), 1);
+        QVERIFY(!pen().isSubscribed());
+        pen().expireHungOperations();
         settle();
         QCOMPARE(count(QStringLiteral("ble get service error:")), 1);
-        QCOMPARE(ble()->linkState(), 0);
+        QCOMPARE(ble()->linkState(), NotConnected);
     }
 
     void eventsOfOtherDevicesAreIgnored() {
         const QString other = QStringLiteral("AA:BB:CC:DD:EE:FF");
         // While nothing is connected, even the pen's own notifications are dropped.
-        m_pen->setInRange(false);
+        pen().setInRange(false);
         start();
-        m_pen->notifyRaw(kPen, kCharacteristic, "[END]");
+        pen().notifyRaw(kPen, kCharacteristic, "[END]");
         settle();
         QCOMPARE(count(QStringLiteral("ble handle:")), 0);
-        QVERIFY(log().contains("ble receiver " + kPen + ": false, " + kCharacteristic + ":true"));
+        QVERIFY(m_world->log().contains("ble receiver " + kPen + ": false, " + kCharacteristic + ":true"));
 
-        m_pen->setInRange(true);
+        pen().setInRange(true);
         settle();
-        QCOMPARE(state().state(), 2);
+        QCOMPARE(state().state(), Connected);
         m_published.clear();
-        const int discoveries = m_pen->discoveries();
+        const int discoveries = pen().discoveries();
 
-        m_pen->reportConnectionChange(other, true);
-        m_pen->reportConnectionChange(kPen, true); // the connected pen again, already at 2
-        m_pen->reportConnectionChange(other, false);
-        m_pen->notifyRaw(other, kCharacteristic, "[END]");
-        m_pen->notifyRaw(kPen, QStringLiteral("0000fff9-0000-1000-8000-00805f9b34fb"), "[END]");
+        pen().reportConnectionChange(other, true);
+        pen().reportConnectionChange(kPen, true); // the connected pen again, already connected
+        pen().reportConnectionChange(other, false);
+        pen().notifyRaw(other, kCharacteristic, "[END]");
+        pen().notifyRaw(kPen, QStringLiteral("0000fff9-0000-1000-8000-00805f9b34fb"), "[END]");
         settle();
-        QVERIFY(log().contains("ble device connected: " + other + ", null, " + kPen));
-        QVERIFY(log().contains("ble connected device: ORBIWand, " + kPen + ", 2"));
-        QVERIFY(log().contains("ble device disconnected: " + other + ", null, " + kPen));
-        QVERIFY(log().contains("ble receiver " + other + ": false, " + kCharacteristic + ":true"));
-        QVERIFY(
-            log().contains("ble receiver " + kPen + ": true, 0000fff9-0000-1000-8000-00805f9b34fb:false"));
+        QVERIFY(m_world->log().contains("ble device connected: " + other + ", null, " + kPen));
+        QVERIFY(m_world->log().contains("ble connected device: ORBIWand, " + kPen + ", 2"));
+        QVERIFY(m_world->log().contains("ble device disconnected: " + other + ", null, " + kPen));
+        QVERIFY(m_world->log().contains("ble receiver " + other + ": false, " + kCharacteristic + ":true"));
+        QVERIFY(m_world->log().contains("ble receiver " + kPen +
+                                        ": true, 0000fff9-0000-1000-8000-00805f9b34fb:false"));
         QCOMPARE(count(QStringLiteral("ble handle:")), 0);
-        QCOMPARE(m_pen->discoveries(), discoveries);
+        QCOMPARE(pen().discoveries(), discoveries);
         QCOMPARE(count(QStringLiteral("ble restart")), 0);
-        QCOMPARE(m_published, QList<int>{});
-        QCOMPARE(state().state(), 2);
+        QCOMPARE(m_published, QList<LinkState>{});
+        QCOMPARE(state().state(), Connected);
     }
 
     void disposeWhileConnectedLetsGoOfThePen() {
         startConnected();
         BLEHelper::INSTANCE.dispose();
         settle();
-        const auto& requests = m_pen->notificationRequests();
+        const auto& requests = pen().notificationRequests();
         QCOMPARE(requests.last().mode, BleNotificationMode::Off);
         QCOMPARE(requests.last().deviceId, kPen);
         QCOMPARE(requests.last().serviceId, kService);
         QCOMPARE(requests.last().characteristicId, kCharacteristic);
-        QCOMPARE(m_pen->disconnectRequests(), 1);
-        QVERIFY(!m_pen->isConnected());
-        QVERIFY(!m_pen->hasAvailabilityCallback() && !m_pen->hasScanResultCallback() &&
-                !m_pen->hasConnectionChangeCallback() && !m_pen->hasValueChangeCallback());
-        QVERIFY(log().contains("ble dispose"));
+        QCOMPARE(pen().disconnectRequests(), 1);
+        QVERIFY(!pen().isConnected());
+        QVERIFY(!pen().hasAvailabilityCallback() && !pen().hasScanResultCallback() &&
+                !pen().hasConnectionChangeCallback() && !pen().hasValueChangeCallback());
+        QVERIFY(m_world->log().contains("ble dispose"));
 
         // Without a controller the facade does nothing.
         QVERIFY(!BLEHelper::INSTANCE.isOpenBLE());
-        const int lines = log().size();
+        const int lines = m_world->log().size();
         BLEHelper::INSTANCE.checkBLE();
         BLEHelper::INSTANCE.resetScan();
         QVERIFY(!wait(send(QStringLiteral("langId:de-DE"))));
         settle();
-        QCOMPARE(log().size(), lines);
-        QVERIFY(m_pen->writes().isEmpty());
+        QCOMPARE(m_world->log().size(), lines);
+        QVERIFY(pen().writes().isEmpty());
     }
 
     void disposeAfterTheAdapterWentOffRequestsNothing() {
         startConnected();
-        m_pen->setAdapterState(BleAvailability::PoweredOff);
+        pen().setAdapterState(BleAvailability::PoweredOff);
         settle();
-        const int requests = static_cast<int>(m_pen->notificationRequests().size());
+        const int requests = static_cast<int>(pen().notificationRequests().size());
         BLEHelper::INSTANCE.dispose();
         settle();
-        QCOMPARE(m_pen->notificationRequests().size(), requests);
-        QCOMPARE(m_pen->disconnectRequests(), 0);
+        QCOMPARE(pen().notificationRequests().size(), requests);
+        QCOMPARE(pen().disconnectRequests(), 0);
     }
 
     void droppedPenIsFoundAgain_data() {
@@ -395,13 +386,15 @@ private Q_SLOTS:
         QFETCH(bool, switchedOff);
         startConnected();
         // A frame cut short by the drop: its text never shows.
-        const ByteList chunks = m_pen->frameChunks("cut short by the drop");
-        QVERIFY(m_pen->notify(chunks.at(0)) && m_pen->notify(chunks.at(1)));
+        const ByteList chunks = pen().frameChunks("cut short by the drop");
+        QVERIFY(pen().notify(chunks.at(0)) && pen().notify(chunks.at(1)));
         settle();
-        switchedOff ? m_pen->setPoweredOn(false) : m_pen->setInRange(false);
+        switchedOff ? pen().setPoweredOn(false) : pen().setInRange(false);
         settle();
-        QCOMPARE(m_published, (QList<int>{0, 0})); // the drop, then the fresh start's adapter report
-        QVERIFY(log().contains("ble device disconnected: " + kPen + ", null, " + kPen));
+        QCOMPARE(m_published,
+                 (QList<LinkState>{NotConnected,
+                                   NotConnected})); // the drop, then the fresh start's adapter report
+        QVERIFY(m_world->log().contains("ble device disconnected: " + kPen + ", null, " + kPen));
         const QStringList lines = linkLog();
         const qsizetype restart = lines.indexOf("ble restart");
         QVERIFY(restart > 0);
@@ -412,11 +405,11 @@ private Q_SLOTS:
         QVERIFY(ble()->isScanning());
         QCOMPARE(ble()->scanCountdown(), 15);
 
-        switchedOff ? m_pen->setPoweredOn(true) : m_pen->setInRange(true);
+        switchedOff ? pen().setPoweredOn(true) : pen().setInRange(true);
         settle();
-        QCOMPARE(m_published, (QList<int>{0, 0, 1, 2}));
-        QVERIFY(m_pen->isSubscribed());
-        QVERIFY(m_pen->sendFrame(QStringLiteral("back again")));
+        QCOMPARE(m_published, (QList<LinkState>{NotConnected, NotConnected, Connecting, Connected}));
+        QVERIFY(pen().isSubscribed());
+        QVERIFY(pen().sendFrame(QStringLiteral("back again")));
         settle();
         QCOMPARE(text().text(), QStringLiteral("back again "));
         QCOMPARE(toasts(), QStringList(2, QStringLiteral("show toast:Bluetooth connected")));
@@ -424,26 +417,67 @@ private Q_SLOTS:
 
     void adapterOffAndOn() {
         startConnected();
-        m_pen->setAdapterState(BleAvailability::PoweredOff);
+        pen().setAdapterState(BleAvailability::PoweredOff);
         settle();
-        QCOMPARE(m_published, QList<int>{0});
+        QCOMPARE(m_published, QList<LinkState>{NotConnected});
         QCOMPARE(toasts().last(), QStringLiteral("show toast:Please turn on Bluetooth"));
-        QVERIFY(log().contains("ble is turn off"));
+        QVERIFY(m_world->log().contains("ble is turn off"));
         QVERIFY(!BLEHelper::INSTANCE.isOpenBLE());
         QVERIFY(!ble()->connectedDevice() && !ble()->pendingDevice());
         QCOMPARE(count(QStringLiteral("ble device disconnected")), 0); // the report dealt with it
         QCOMPARE(count(QStringLiteral("ble restart")), 0);
 
-        m_pen->setAdapterState(BleAvailability::PoweredOn);
+        pen().setAdapterState(BleAvailability::PoweredOn);
         settle();
-        QCOMPARE(m_published, (QList<int>{0, 0}));
+        QCOMPARE(m_published, (QList<LinkState>{NotConnected, NotConnected}));
         QVERIFY(BLEHelper::INSTANCE.isOpenBLE());
-        QCOMPARE(m_pen->scanStarts(), 1); // no scan until the user asks
+        QCOMPARE(pen().scanStarts(), 1); // no scan until the user asks
 
         BLEHelper::INSTANCE.resetScan();
         BLEHelper::INSTANCE.checkBLE();
         settle();
-        QCOMPARE(m_published, (QList<int>{0, 0, 1, 1, 2}));
+        QCOMPARE(m_published,
+                 (QList<LinkState>{NotConnected, NotConnected, Connecting, Connecting, Connected}));
+    }
+
+    // A report and a check read the adapter alike but for an unusable one: the report leaves it
+    // as before any report, the check counts it as off. Passing states change nothing.
+    void availabilityAfterTheAdaptersState_data() {
+        QTest::addColumn<BleAvailability>("adapter");
+        QTest::addColumn<CommonBle::AdapterNews>("news");
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<CommonBle::Availability>("availability");
+        using News = CommonBle::AdapterNews;
+        using Availability = CommonBle::Availability;
+        QTest::newRow("report: on") << BleAvailability::PoweredOn << News::Report << true << Availability::On;
+        QTest::newRow("check: on") << BleAvailability::PoweredOn << News::Check << true << Availability::On;
+        QTest::newRow("report: off") << BleAvailability::PoweredOff << News::Report << true
+                                     << Availability::Off;
+        QTest::newRow("check: off") << BleAvailability::PoweredOff << News::Check << true
+                                    << Availability::Off;
+        QTest::newRow("report: unknown")
+            << BleAvailability::Unknown << News::Report << true << Availability::Unusable;
+        QTest::newRow("check: unknown")
+            << BleAvailability::Unknown << News::Check << true << Availability::Off;
+        QTest::newRow("report: unsupported")
+            << BleAvailability::Unsupported << News::Report << true << Availability::Unusable;
+        QTest::newRow("check: unsupported")
+            << BleAvailability::Unsupported << News::Check << true << Availability::Off;
+        QTest::newRow("report: resetting")
+            << BleAvailability::Resetting << News::Report << false << Availability::Unusable;
+        QTest::newRow("check: unauthorized")
+            << BleAvailability::Unauthorized << News::Check << false << Availability::Unusable;
+    }
+    void availabilityAfterTheAdaptersState() {
+        QFETCH(BleAvailability, adapter);
+        QFETCH(CommonBle::AdapterNews, news);
+        QFETCH(bool, changes);
+        QFETCH(CommonBle::Availability, availability);
+        const std::optional<CommonBle::Availability> after = CommonBle::availabilityAfter(adapter, news);
+        QCOMPARE(after.has_value(), changes);
+        if (changes) {
+            QCOMPARE(*after, availability);
+        }
     }
 
     void adapterUnusable_data() {
@@ -455,31 +489,31 @@ private Q_SLOTS:
     void adapterUnusable() {
         QFETCH(BleAvailability, adapter);
         QFETCH(QString, name);
-        m_pen->setAdapterState(adapter);
+        pen().setAdapterState(adapter);
         BLEHelper::INSTANCE.init(m_home);
         settle();
-        QCOMPARE(ble()->availability(), 3);
-        QVERIFY(log().contains("ble is not available: " + name));
+        QCOMPARE(ble()->availability(), CommonBle::Availability::Unusable);
+        QVERIFY(m_world->log().contains("ble is not available: " + name));
         BLEHelper::INSTANCE.checkBLE();
         settle();
-        QVERIFY(log().contains("ble is not available"));
-        QCOMPARE(ble()->availability(), 4);
+        QVERIFY(m_world->log().contains("ble is not available"));
+        QCOMPARE(ble()->availability(), CommonBle::Availability::Off);
         QCOMPARE(toasts(), QStringList(2, QStringLiteral("show toast:Bluetooth unavailable")));
-        QCOMPARE(m_published, QList<int>{});
-        QCOMPARE(state().state(), 3);
+        QCOMPARE(m_published, QList<LinkState>{});
+        QCOMPARE(state().state(), NotPublished);
         QVERIFY(!BLEHelper::INSTANCE.isOpenBLE());
-        QCOMPARE(m_pen->scanStarts(), 0);
+        QCOMPARE(pen().scanStarts(), 0);
     }
 
     void adapterOffAtTheCheckStaysQuiet() {
-        m_pen->setAdapterState(BleAvailability::PoweredOff);
+        pen().setAdapterState(BleAvailability::PoweredOff);
         start();
-        QVERIFY(log().contains("ble is close"));
-        QCOMPARE(ble()->availability(), 4);
+        QVERIFY(m_world->log().contains("ble is close"));
+        QCOMPARE(ble()->availability(), CommonBle::Availability::Off);
         QCOMPARE(toasts(),
                  QStringList{"show toast:Please turn on Bluetooth"}); // the report's, not the check's
-        QCOMPARE(m_published, QList<int>{0});
-        QCOMPARE(m_pen->scanStarts(), 0);
+        QCOMPARE(m_published, QList<LinkState>{NotConnected});
+        QCOMPARE(pen().scanStarts(), 0);
     }
 
     void penWithoutItsTextChannelIsNotConnected_data() {
@@ -491,72 +525,74 @@ private Q_SLOTS:
     void penWithoutItsTextChannelIsNotConnected() {
         QFETCH(bool, hasService);
         QFETCH(bool, hasCharacteristic);
-        m_pen->setHasService(hasService);
-        m_pen->setHasCharacteristic(hasCharacteristic);
+        pen().setHasService(hasService);
+        pen().setHasCharacteristic(hasCharacteristic);
         start();
-        QCOMPARE(m_published, (QList<int>{0, 1, 0}));
-        QVERIFY(log().contains("ble pen characteristic not found:" + kPen));
+        QCOMPARE(m_published, (QList<LinkState>{NotConnected, Connecting, NotConnected}));
+        QVERIFY(m_world->log().contains("ble pen characteristic not found:" + kPen));
         QCOMPARE(toasts(), (QStringList{"show toast:Bluetooth connected",
                                         "show toast:Bluetooth connection failed, please try again later"}));
-        QCOMPARE(m_pen->disconnectRequests(), 1);
-        QVERIFY(!m_pen->isConnected());
-        QVERIFY(m_pen->notificationRequests().isEmpty());
+        QCOMPARE(pen().disconnectRequests(), 1);
+        QVERIFY(!pen().isConnected());
+        QVERIFY(pen().notificationRequests().isEmpty());
         QVERIFY(!ble()->connectedDevice() && !ble()->pendingDevice());
-        QCOMPARE(ble()->linkState(), 0);
-        QCOMPARE(m_pen->scanStarts(), 1); // not found again and again
+        QCOMPARE(ble()->linkState(), NotConnected);
+        QCOMPARE(pen().scanStarts(), 1); // not found again and again
         QVERIFY(!wait(send(QStringLiteral("langId:en-US"))));
     }
 
     void discoveryFailureLetsGo() {
-        m_pen->setDiscoveryError(QStringLiteral("GATT failure"));
+        pen().setDiscoveryError(QStringLiteral("GATT failure"));
         start();
-        QVERIFY(log().contains("ble get service error:GATT failure"));
-        QCOMPARE(m_published, (QList<int>{0, 1, 0}));
-        QCOMPARE(m_pen->disconnectRequests(), 1);
-        QCOMPARE(ble()->linkState(), 0);
-        QCOMPARE(m_pen->scanStarts(), 1);
+        QVERIFY(m_world->log().contains("ble get service error:GATT failure"));
+        QCOMPARE(m_published, (QList<LinkState>{NotConnected, Connecting, NotConnected}));
+        QCOMPARE(pen().disconnectRequests(), 1);
+        QCOMPARE(ble()->linkState(), NotConnected);
+        QCOMPARE(pen().scanStarts(), 1);
     }
 
     void discoveryOutlivedByADropChangesNothing() {
-        m_pen->setHangDiscovery(true);
+        pen().setHangDiscovery(true);
         start();
-        QCOMPARE(m_published, (QList<int>{0, 1}));
-        m_pen->setInRange(false);
+        QCOMPARE(m_published, (QList<LinkState>{NotConnected, Connecting}));
+        pen().setInRange(false);
         settle();
-        QCOMPARE(m_published, (QList<int>{0, 1, 0, 0}));
+        QCOMPARE(m_published, (QList<LinkState>{NotConnected, Connecting, NotConnected, NotConnected}));
         QVERIFY(ble()->isScanning());
-        m_pen->expireHungOperations();
+        pen().expireHungOperations();
         settle();
-        QVERIFY(log().contains("ble get service error:operation timed out"));
-        QCOMPARE(m_published, (QList<int>{0, 1, 0, 0})); // neither 2 nor another 0
+        QVERIFY(m_world->log().contains("ble get service error:operation timed out"));
+        QCOMPARE(m_published, (QList<LinkState>{NotConnected, Connecting, NotConnected,
+                                                NotConnected})); // neither Connected nor another NotConnected
         QVERIFY(ble()->isScanning());
-        m_pen->setHangDiscovery(false);
-        m_pen->setInRange(true);
+        pen().setHangDiscovery(false);
+        pen().setInRange(true);
         settle();
-        QCOMPARE(state().state(), 2);
+        QCOMPARE(state().state(), Connected);
     }
 
     void connectionStateQueryFailureEndsTheAttemptQuietly() {
-        m_pen->setConnectionStateError(QStringLiteral("busy"));
+        pen().setConnectionStateError(QStringLiteral("busy"));
         start();
         QCOMPARE(count(QStringLiteral("ble connect device")), 0);
         QVERIFY(toasts().isEmpty());
-        QCOMPARE(m_published, QList<int>{0});
-        QCOMPARE(m_pen->connectRequests(), 0);
+        QCOMPARE(m_published, QList<LinkState>{NotConnected});
+        QCOMPARE(pen().connectRequests(), 0);
         QVERIFY(ble()->isScanning());
     }
 
     void severalAdvertisementsConnectOnce() {
-        m_pen->setInRange(false);
+        pen().setInRange(false);
         start();
-        m_pen->setInRange(true);
-        QVERIFY(m_pen->advertise());
-        QVERIFY(m_pen->advertise());
+        pen().setInRange(true);
+        QVERIFY(pen().advertise());
+        QVERIFY(pen().advertise());
         settle();
         QCOMPARE(count(QStringLiteral("ble scan device: ")), 3);
-        QCOMPARE(m_pen->connectRequests(), 1);
-        QCOMPARE(m_published, (QList<int>{0, 1, 1, 1, 2}));
-        QCOMPARE(m_pen->discoveries(), 1);
+        QCOMPARE(pen().connectRequests(), 1);
+        QCOMPARE(m_published,
+                 (QList<LinkState>{NotConnected, Connecting, Connecting, Connecting, Connected}));
+        QCOMPARE(pen().discoveries(), 1);
         QCOMPARE(toasts(), QStringList{"show toast:Bluetooth connected"});
     }
 
@@ -582,24 +618,24 @@ private Q_SLOTS:
         QFETCH(QString, langId);
         startConnected();
         QVERIFY(wait(send(command)));
-        QCOMPARE(m_pen->writtenValues(), writes);
-        for (const auto& write : m_pen->writes()) {
+        QCOMPARE(pen().writtenValues(), writes);
+        for (const auto& write : pen().writes()) {
             QCOMPARE(write.deviceId, kPen);
             QCOMPARE(write.serviceId, kService);
             QCOMPARE(write.characteristicId, kCharacteristic);
         }
         QCOMPARE(ble()->langId(), langId);
-        QVERIFY(log().contains("ble send data:" + command + " success"));
+        QVERIFY(m_world->log().contains("ble send data:" + command + " success"));
     }
 
     void commandWhileNotConnectedOnlySetsTheLanguage() {
-        m_pen->setInRange(false);
+        pen().setInRange(false);
         start();
         QVERIFY(!wait(send(QStringLiteral("langId:ja-JP"))));
         QCOMPARE(ble()->langId(), QStringLiteral("ja-JP"));
-        QVERIFY(log().contains("ble update langId:ja-JP"));
+        QVERIFY(m_world->log().contains("ble update langId:ja-JP"));
         QCOMPARE(count(QStringLiteral("ble send data")), 0);
-        QVERIFY(m_pen->writes().isEmpty());
+        QVERIFY(pen().writes().isEmpty());
     }
 
     void commandFailures_data() {
@@ -620,26 +656,26 @@ private Q_SLOTS:
         startConnected();
         const QString command = QStringLiteral("langId:abcdefghijklmn"); // 21 bytes
         if (fault == QLatin1String("reject")) {
-            m_pen->failNextWrites(1);
+            pen().failNextWrites(1);
         } else {
-            m_pen->setHangWrites(true);
+            pen().setHangWrites(true);
         }
         auto result = send(command);
         settle();
         if (fault == QLatin1String("hang")) {
             QVERIFY(!result->has_value());
-            QCOMPARE(m_pen->waitingOperations(), 1);
-            m_pen->expireHungOperations();
+            QCOMPARE(pen().waitingOperations(), 1);
+            pen().expireHungOperations();
         } else if (fault == QLatin1String("drop")) {
-            m_pen->setAdapterState(BleAvailability::PoweredOff);
+            pen().setAdapterState(BleAvailability::PoweredOff);
             settle();
-            m_pen->acknowledgeHungWrites(); // the first slice's acknowledgement comes late
+            pen().acknowledgeHungWrites(); // the first slice's acknowledgement comes late
         }
         QVERIFY(!wait(result));
         QVERIFY(result->has_value());
-        QVERIFY(log().contains("ble send data '" + command + "' error:" + error));
+        QVERIFY(m_world->log().contains("ble send data '" + command + "' error:" + error));
         QCOMPARE(count(QStringLiteral("ble send data:")), 0);
-        QCOMPARE(m_pen->writtenValues(), writes); // nothing after the failing slice
+        QCOMPARE(pen().writtenValues(), writes); // nothing after the failing slice
         QCOMPARE(ble()->langId(), QStringLiteral("abcdefghijklmn"));
     }
 
@@ -652,25 +688,25 @@ private Q_SLOTS:
         auto c = send(QStringLiteral("langId:zh-CN"));
         QCOMPARE(ble()->langId(), QStringLiteral("zh-CN")); // in force at once
         QVERIFY(wait(a) && wait(b) && wait(c));
-        QCOMPARE(m_pen->writtenValues(), (ByteList{"first-command-012345", "6789-abc", "second-command-01234",
-                                                   "56789-xy", "langId:zh-CN"}));
+        QCOMPARE(pen().writtenValues(), (ByteList{"first-command-012345", "6789-abc", "second-command-01234",
+                                                  "56789-xy", "langId:zh-CN"}));
 
         // A failing command does not hold up the one queued behind it.
-        m_pen->clearWrites();
-        m_pen->failNextWrites(1);
+        pen().clearWrites();
+        pen().failNextWrites(1);
         auto failing = send(first);
         auto next = send(second);
         QVERIFY(!wait(failing));
         QVERIFY(wait(next));
-        QCOMPARE(m_pen->writtenValues(), (ByteList{"second-command-01234", "56789-xy"}));
+        QCOMPARE(pen().writtenValues(), (ByteList{"second-command-01234", "56789-xy"}));
 
         // Nor does a controller that goes away while commands wait their turn.
-        m_pen->setHangWrites(true);
+        pen().setHangWrites(true);
         auto hung = send(first);
         auto queued = send(second);
         settle();
         BLEHelper::INSTANCE.dispose();
-        m_pen->expireHungOperations();
+        pen().expireHungOperations();
         settle();
         QVERIFY(hung->has_value() && !**hung);
         QVERIFY(queued->has_value() && !**queued);
@@ -685,7 +721,7 @@ private Q_SLOTS:
         constexpr int kSequences = 10000;
         constexpr quint32 kSeed = 0x0B1E5EED;
         CommonBle::setScanTickInterval(std::chrono::hours(1)); // ticks come from the sequence
-        m_app->hide(); // nothing to paint; toasts still go through the overlay
+        m_world->app().hide(); // nothing to paint; toasts still go through the overlay
         QRandomGenerator random(kSeed);
         QString failure;
         int framesChecked = 0;
@@ -736,11 +772,11 @@ private:
 
         auto checkQuiet = [&]() -> QString {
             CommonBle* link = ble();
-            if (state().state() == 2 &&
+            if (state().state() == Connected &&
                 !(pen->isConnected() && pen->isSubscribed() && link->connectedDevice())) {
                 return QStringLiteral("published connected without a subscribed link");
             }
-            if (link->linkState() == 2 && !pen->isConnected()) {
+            if (link->linkState() == Connected && !pen->isConnected()) {
                 return QStringLiteral("link state connected without a link");
             }
             return QString();

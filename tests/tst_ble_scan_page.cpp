@@ -1,5 +1,6 @@
 // The connection page and its busy animation, with the link and the simulated pen behind them.
 
+#include "tests/support/app_fixture.h"
 #include "tests/support/ble_test_support.h"
 #include "ui/l10n/l10n.h"
 #include "ui/link/ble_common.h"
@@ -23,16 +24,16 @@ using namespace std::chrono_literals;
 class TestBleScanPage : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TestEngine> m_engine;
-    std::shared_ptr<SimulatedPen> m_pen;
-    std::unique_ptr<MyApp> m_app;
+    using enum LinkState;
+
+    std::optional<AppFixture> m_world;
     Page* m_home = nullptr;
 
     BLEStateProvider& state() { return AppScope::of(m_home)->bleStateProvider(); }
-    Navigator& navigator() { return m_app->navigator(); }
-    void settle() { bletest::settle(*m_pen); }
-    QStringList log() { return bletest::logLines(*m_engine); }
-    QStringList toasts() { return bletest::linesStartingWith(log(), QStringLiteral("show toast:")); }
+    Navigator& navigator() { return m_world->app().navigator(); }
+    SimulatedPen& pen() { return m_world->pen(); }
+    void settle() { m_world->settle(); }
+    QStringList toasts() { return bletest::linesStartingWith(m_world->log(), QStringLiteral("show toast:")); }
     // The home page's Connect button: a fresh countdown, then the page.
     QPointer<BleScanPage> open() {
         BLEHelper::INSTANCE.resetScan();
@@ -43,23 +44,13 @@ private:
 
 private Q_SLOTS:
     void init() {
-        m_engine = std::make_unique<TestEngine>();
-        QDir(m_engine->directories().documentsDirectory()).removeRecursively();
-        m_pen = std::make_shared<SimulatedPen>();
-        m_engine->add(QStringLiteral("SimulatedPen"), m_pen);
-        m_app = std::make_unique<MyApp>([this] { return m_home = new Page; });
-        m_app->resize(420, 720);
-        m_app->show();
+        m_world.emplace();
+        m_world->start([this] { return m_home = new Page; }, QSize(420, 720));
         QTRY_VERIFY(m_home);
     }
     void cleanup() {
-        BLEHelper::INSTANCE.dispose();
-        settle();
-        CommonBle::setScanTickInterval(1000ms);
-        m_app.reset();
+        m_world.reset();
         m_home = nullptr;
-        m_pen.reset();
-        m_engine.reset();
     }
 
     void frameAt_data() {
@@ -128,7 +119,7 @@ private Q_SLOTS:
     }
 
     void layoutAndTexts() {
-        state().updateState(1);
+        state().updateState(Connecting);
         QPointer<BleScanPage> page = open();
         QTRY_VERIFY(page->isVisible());
         QCOMPARE(page->titleLabel()->text(), QStringLiteral("Bluetooth connection"));
@@ -159,15 +150,15 @@ private Q_SLOTS:
         settle();
         QVERIFY(!page);
         QCOMPARE(navigator().top(), m_home);
-        QCOMPARE(state().state(), 2);
-        QVERIFY(log().contains(QStringLiteral("蓝牙已连接")));
+        QCOMPARE(state().state(), Connected);
+        QVERIFY(m_world->log().contains(QStringLiteral("蓝牙已连接")));
         QCOMPARE(toasts(), QStringList{"show toast:Bluetooth connected"});
-        QCOMPARE(bletest::linesStartingWith(log(), QStringLiteral("ble check state:")).size(), 1);
+        QCOMPARE(bletest::linesStartingWith(m_world->log(), QStringLiteral("ble check state:")).size(), 1);
     }
 
     void noPenClosesWithTheFailureToast() {
         CommonBle::setScanTickInterval(5ms);
-        m_pen->setInRange(false);
+        pen().setInRange(false);
         BLEHelper::INSTANCE.init(m_home);
         settle();
         QPointer<BleScanPage> page = open();
@@ -176,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(BLEHelper::INSTANCE.controller());
         QTRY_VERIFY(!page);
         QCOMPARE(toasts(), QStringList{"show toast:Bluetooth connection failed, please try again later"});
-        QCOMPARE(bletest::linesStartingWith(log(), QStringLiteral("ble scan timeout: ")).size(), 15);
+        QCOMPARE(bletest::linesStartingWith(m_world->log(), QStringLiteral("ble scan timeout: ")).size(), 15);
         QCOMPARE(navigator().top(), m_home);
     }
 
@@ -188,16 +179,16 @@ private Q_SLOTS:
     void aPenThatFailsDiscoveryIsToldOnce() {
         QFETCH(bool, noCharacteristic);
         if (noCharacteristic) {
-            m_pen->setHasCharacteristic(false);
+            pen().setHasCharacteristic(false);
         } else {
-            m_pen->setDiscoveryError(QStringLiteral("gatt error"));
+            pen().setDiscoveryError(QStringLiteral("gatt error"));
         }
-        m_pen->setInRange(false);
+        pen().setInRange(false);
         BLEHelper::INSTANCE.init(m_home);
         settle();
         QPointer<BleScanPage> page = open();
         settle();
-        m_pen->setInRange(true);
+        pen().setInRange(true);
         settle();
         QTRY_VERIFY(!page);
         // The link and the closing page both report the failure: the user sees it once.
@@ -206,13 +197,13 @@ private Q_SLOTS:
     }
 
     void openedBeforeTheFirstReportWaitsForIt() {
-        QCOMPARE(state().state(), 3);
+        QCOMPARE(state().state(), NotPublished);
         auto* page = new BleScanPage;
         QPointer<BleScanPage> guard(page);
         navigator().push(page);
         QTest::qWait(20);
         QVERIFY(guard); // 3: still searching
-        m_pen->setAdapterState(BleAvailability::PoweredOff);
+        pen().setAdapterState(BleAvailability::PoweredOff);
         BLEHelper::INSTANCE.init(m_home); // the report arrives: 0
         settle();
         QVERIFY(!guard);
@@ -220,7 +211,7 @@ private Q_SLOTS:
     }
 
     void backButtonLeavesTheScanRunning() {
-        m_pen->setInRange(false);
+        pen().setInRange(false);
         BLEHelper::INSTANCE.init(m_home);
         BLEHelper::INSTANCE.checkBLE();
         settle();
@@ -232,43 +223,43 @@ private Q_SLOTS:
         QCOMPARE(navigator().top(), m_home);
         auto* link = static_cast<CommonBle*>(BLEHelper::INSTANCE.controller());
         QVERIFY(link->isScanning());
-        m_pen->setInRange(true);
+        pen().setInRange(true);
         settle();
-        QCOMPARE(state().state(), 2);
+        QCOMPARE(state().state(), Connected);
         QCOMPARE(navigator().top(), m_home);
     }
 
     void openedWhileConnectingStartsNoScan() {
-        m_pen->setInRange(false);
+        pen().setInRange(false);
         BLEHelper::INSTANCE.init(m_home);
         BLEHelper::INSTANCE.checkBLE();
         settle();
-        m_pen->setInRange(true); // found; out of reach again before the connection completes
-        m_pen->setInRange(false);
+        pen().setInRange(true); // found; out of reach again before the connection completes
+        pen().setInRange(false);
         settle();
-        QCOMPARE(state().state(), 1);
-        const int scans = m_pen->scanStarts();
+        QCOMPARE(state().state(), Connecting);
+        const int scans = pen().scanStarts();
         QPointer<BleScanPage> page = open();
         settle();
         QVERIFY(page);
-        QCOMPARE(m_pen->scanStarts(), scans);
-        m_pen->setInRange(true); // the waiting connection completes
+        QCOMPARE(pen().scanStarts(), scans);
+        pen().setInRange(true); // the waiting connection completes
         settle();
         QVERIFY(!page);
-        QCOMPARE(state().state(), 2);
+        QCOMPARE(state().state(), Connected);
     }
 
     void furtherPublicationsWhileClosingPopNothingMore() {
         auto* below = new Page;
         navigator().push(below);
-        state().updateState(1);
+        state().updateState(Connecting);
         QPointer<BleScanPage> page = open();
         QTRY_VERIFY(page->isVisible());
         QCoreApplication::processEvents();
         QCOMPARE(navigator().depth(), 3);
-        state().updateState(2);
-        state().updateState(0);
-        state().updateState(2);
+        state().updateState(Connected);
+        state().updateState(NotConnected);
+        state().updateState(Connected);
         QCOMPARE(navigator().depth(), 2);
         QCOMPARE(navigator().top(), below);
         QVERIFY(toasts().isEmpty());

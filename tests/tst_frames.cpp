@@ -311,7 +311,7 @@ private Q_SLOTS:
 
     void noBluetoothPlugInReadsAsUnavailable() {
         QCoro::waitFor(m_ble->checkBLE());
-        QCOMPARE(m_ble->availability(), 4);
+        QCOMPARE(m_ble->availability(), CommonBle::Availability::Off);
         QVERIFY(!m_ble->isOpen());
         const QStringList lines = bletest::logLines(*m_engine);
         QVERIFY(lines.contains(QStringLiteral("ble is not available")));

@@ -2,11 +2,10 @@
 // behind the link and the fake desktop behind file opening.
 
 #include "host/app_delegate.h"
-#include "tests/support/ble_test_support.h"
+#include "tests/support/app_fixture.h"
 #include "tests/support/storage_support.h"
 #include "tests/support/widget_checks.h"
 #include "ui/l10n/l10n.h"
-#include "ui/link/ble_common.h"
 #include "ui/link/ble_helper.h"
 #include "ui/log/logger_utils.h"
 #include "ui/my_app.h"
@@ -33,6 +32,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -44,8 +44,6 @@
 #include <QToolButton>
 
 #include <QCoroTask>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -61,31 +59,26 @@ void typeInto(QWidget* widget, const QString& text) {
 class TestHomePage : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TestEngine> m_engine;
-    std::shared_ptr<SimulatedPen> m_pen;
+    std::optional<AppFixture> m_world;
     std::unique_ptr<AppDelegate> m_host;
-    std::unique_ptr<MyApp> m_app;
 
-    Navigator& navigator() { return m_app->navigator(); }
+    Navigator& navigator() { return m_world->app().navigator(); }
     HomePage* home() { return qobject_cast<HomePage*>(navigator().top()); }
-    TextController& text() { return m_app->scope().bleResultProvider().textController(); }
-    void settle() { bletest::settle(*m_pen); }
-    QStringList log() { return bletest::logLines(*m_engine); }
-    QStringList logged(const QString& prefix) { return bletest::linesStartingWith(log(), prefix); }
-    QStringList toasts() { return logged(QStringLiteral("show toast:")); }
-    QString appFolder() { return FileUtils::appFolder(m_engine->directories().documentsDirectory()); }
+    TextController& text() { return m_world->app().scope().bleResultProvider().textController(); }
+    SimulatedPen& pen() { return m_world->pen(); }
+    void settle() { m_world->settle(); }
+    QStringList toasts() { return m_world->logged(QStringLiteral("show toast:")); }
+    QString appFolder() { return FileUtils::appFolder(m_world->engine().directories().documentsDirectory()); }
     QStringList exported(const QString& suffix) {
         return QDir(appFolder()).entryList({QStringLiteral("[0-9]*") + suffix}, QDir::Files, QDir::Name);
     }
     QString cacheFile() {
-        return m_engine->directories().executableDirectory() + QStringLiteral("/cache.txt");
+        return m_world->engine().directories().executableDirectory() + QStringLiteral("/cache.txt");
     }
 
     // The application as the host starts it, up to the home page.
     void startWithHomePage() {
-        m_app = std::make_unique<MyApp>([] { return new HomePage; });
-        m_app->resize(800, 600);
-        m_app->show();
+        m_world->start([] { return new HomePage; }, QSize(800, 600));
         QTRY_VERIFY(home());
         settle();
     }
@@ -101,29 +94,22 @@ private:
     }
     void sendFrames(const QStringList& frames) {
         for (const QString& frame : frames) {
-            QVERIFY(m_pen->sendFrame(frame));
+            QVERIFY(pen().sendFrame(frame));
         }
         settle();
     }
 
 private Q_SLOTS:
     void init() {
-        m_engine = std::make_unique<TestEngine>();
-        QDir(m_engine->directories().documentsDirectory()).removeRecursively();
-        m_pen = std::make_shared<SimulatedPen>();
-        m_engine->add(QStringLiteral("SimulatedPen"), m_pen);
+        m_world.emplace();
         m_host = std::make_unique<AppDelegate>();
-        m_host->registerUtilsChannel(m_engine->engine().messenger());
+        m_host->registerUtilsChannel(m_world->engine().engine().messenger());
         QGuiApplication::clipboard()->setText(QStringLiteral("clipboard before"));
     }
     void cleanup() {
-        m_app.reset();
-        BLEHelper::INSTANCE.dispose();
-        settle();
-        CommonBle::setScanTickInterval(1000ms);
+        m_world.reset();
+        // After the application: its exports call the host's channel until it has gone.
         m_host.reset();
-        m_pen.reset();
-        m_engine.reset();
     }
 
     // --- launch screen -------------------------------------------------------
@@ -160,10 +146,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(cache);
         }
-        m_pen->setInRange(false); // the home page comes up not connected
-        m_app = std::make_unique<MyApp>([] { return new MyHomePage; });
-        m_app->resize(1024, 720);
-        m_app->show();
+        pen().setInRange(false); // the home page comes up not connected
+        m_world->start([] { return new MyHomePage; }, QSize(1024, 720));
         QTRY_VERIFY(qobject_cast<MyHomePage*>(navigator().top()));
         auto* launch = qobject_cast<MyHomePage*>(navigator().top());
         // The picture fills the window as far as its shape allows, centred.
@@ -174,10 +158,10 @@ private Q_SLOTS:
         QCOMPARE(image.center(), launch->rect().center());
 
         // Settings are applied while the picture shows.
-        QTRY_COMPARE(m_app->scope().languageProvider().languageCode(), language);
+        QTRY_COMPARE(m_world->app().scope().languageProvider().languageCode(), language);
         QTRY_VERIFY(QString::fromUtf8(readFile(cacheFile()))
                         .contains(QStringLiteral(R"("keySelectLanguage":"%1")").arg(selectLanguage)));
-        QCOMPARE(logged(QStringLiteral("set default select language:")),
+        QCOMPARE(m_world->logged(QStringLiteral("set default select language:")),
                  defaultLine.isEmpty() ? QStringList() : QStringList{defaultLine});
         QVERIFY(!home());
 
@@ -185,7 +169,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(home(), MyHomePage::kLaunchDelayMs + 2000);
         QCOMPARE(navigator().depth(), 1);
         QVERIFY(!navigator().maybePop());
-        const QStringList opened = logged(QStringLiteral("==launch webview page "));
+        const QStringList opened = m_world->logged(QStringLiteral("==launch webview page "));
         QCOMPARE(opened.size(), 1);
         QVERIFY2(QRegularExpression(
                      QStringLiteral(R"(^==launch webview page \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6}$)"))
@@ -210,29 +194,29 @@ private Q_SLOTS:
         HomePage* page = home();
         // The controller was created by the page, the pen found and connected by the adapter check.
         QVERIFY(BLEHelper::INSTANCE.controller());
-        QCOMPARE(m_app->scope().bleStateProvider().state(), 2);
+        QCOMPARE(m_world->app().scope().bleStateProvider().state(), LinkState::Connected);
         QCOMPARE(page->statusLabel()->text(), QStringLiteral("Connected"));
         QVERIFY2(drawsColor(page->statusLabel(), Theme::colors().primary),
                  "the status is not drawn in the accent colour");
         QVERIFY(page->connectButton()->isHidden());
         QTRY_COMPARE(page->preloadedFrames(), 25);
         // Each build of the status row while connected sends the scan-language command.
-        QVERIFY(m_pen->writtenValues().join().contains("langId:en-US"));
-        m_pen->clearWrites();
-        m_app->scope().bleStateProvider().updateState(2);
+        QVERIFY(pen().writtenValues().join().contains("langId:en-US"));
+        pen().clearWrites();
+        m_world->app().scope().bleStateProvider().updateState(LinkState::Connected);
         settle();
-        QCOMPARE(m_pen->writtenValues().join(), QByteArray("langId:en-US"));
+        QCOMPARE(pen().writtenValues().join(), QByteArray("langId:en-US"));
 
         // The pen drops: Connect comes back, the text stays.
         sendFrames({QStringLiteral("kept line")});
-        m_pen->setPoweredOn(false);
+        pen().setPoweredOn(false);
         settle();
         QCOMPARE(page->statusLabel()->text(), QStringLiteral("Not connected"));
         QVERIFY(page->connectButton()->isVisibleTo(page));
         QVERIFY(text().text().startsWith(QStringLiteral("kept line")));
 
         // Leaving ends the link controller with the page.
-        m_app.reset();
+        m_world->closeApp();
         QVERIFY(!BLEHelper::INSTANCE.controller());
     }
 
@@ -243,9 +227,9 @@ private Q_SLOTS:
     }
     void connectButton() {
         QFETCH(bool, adapterOn);
-        m_pen->setInRange(false);
+        pen().setInRange(false);
         if (!adapterOn) {
-            m_pen->setAdapterState(BleAvailability::PoweredOff);
+            pen().setAdapterState(BleAvailability::PoweredOff);
         }
         startWithHomePage();
         QPushButton* button = home()->connectButton();
@@ -258,11 +242,11 @@ private Q_SLOTS:
         if (adapterOn) {
             QVERIFY(qobject_cast<BleScanPage*>(navigator().top()));
             QCOMPARE(navigator().depth(), 2);
-            QCOMPARE(logged(QStringLiteral("click connect device")).size(), 1);
+            QCOMPARE(m_world->logged(QStringLiteral("click connect device")).size(), 1);
         } else {
             QCOMPARE(navigator().depth(), 1);
             QVERIFY(toasts().contains(QStringLiteral("show toast:Please turn on Bluetooth")));
-            QVERIFY(logged(QStringLiteral("click connect device")).isEmpty());
+            QVERIFY(m_world->logged(QStringLiteral("click connect device")).isEmpty());
         }
     }
 
@@ -284,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(three.contains(QString::fromUtf8("日本語の文章。")));
         QVERIFY(area->isFollowingEnd());
         // Each received text builds the area once; the line carries length and start, not the text.
-        const QStringList updates = logged(QStringLiteral("update text:"));
+        const QStringList updates = m_world->logged(QStringLiteral("update text:"));
         QVERIFY(!updates.isEmpty());
         QVERIFY(updates.last().startsWith(QStringLiteral("update text:") + LoggerUtils::excerpt(three) +
                                           QStringLiteral(", true, [")));
@@ -295,19 +279,19 @@ private Q_SLOTS:
         QVERIFY(home()->textChanged());
 
         // The pen drops in the middle of a frame: everything complete stays, nothing doubles.
-        const QList<QByteArray> chunks = m_pen->frameChunks(QByteArray("never finished"));
+        const QList<QByteArray> chunks = pen().frameChunks(QByteArray("never finished"));
         QVERIFY(chunks.size() >= 3);
-        QVERIFY(m_pen->notify(chunks.at(0)));
-        QVERIFY(m_pen->notify(chunks.at(1)));
-        m_pen->setInRange(false);
+        QVERIFY(pen().notify(chunks.at(0)));
+        QVERIFY(pen().notify(chunks.at(1)));
+        pen().setInRange(false);
         settle();
         QCOMPARE(text().text(), three);
         // The adapter goes off while connected again: still every character.
-        m_pen->setInRange(true);
+        pen().setInRange(true);
         settle();
-        QCOMPARE(m_app->scope().bleStateProvider().state(), 2);
+        QCOMPARE(m_world->app().scope().bleStateProvider().state(), LinkState::Connected);
         sendFrames({QStringLiteral("after reconnect")});
-        m_pen->setAdapterState(BleAvailability::PoweredOff);
+        pen().setAdapterState(BleAvailability::PoweredOff);
         settle();
         QCOMPARE(home()->statusLabel()->text(), QStringLiteral("Not connected"));
         QVERIFY(text().text().startsWith(three));
@@ -322,21 +306,23 @@ private Q_SLOTS:
         settle();
         area->setFocus();
         area->setCursorPosition(big.size());
-        const qint64 before = QFileInfo(FileUtils::logFilePath(m_engine->directories().documentsDirectory(),
-                                                               QDate::currentDate().day()))
-                                  .size();
+        const qint64 before =
+            QFileInfo(FileUtils::logFilePath(m_world->engine().directories().documentsDirectory(),
+                                             QDate::currentDate().day()))
+                .size();
         typeInto(area, QStringLiteral("ab"));
         QCOMPARE(text().length(), big.size() + 2);
         QVERIFY(text().text().endsWith(QStringLiteral("ab")));
-        const QStringList changes = logged(QStringLiteral("handle text change "));
+        const QStringList changes = m_world->logged(QStringLiteral("handle text change "));
         QCOMPARE(changes.size(), 2);
         QCOMPARE(changes.last(), QStringLiteral("handle text change [1048578] ") +
                                      QString(80, QLatin1Char('x')) + QChar(0x2026) +
                                      QStringLiteral(", false, true"));
         LoggerUtils::flush();
-        const qint64 after = QFileInfo(FileUtils::logFilePath(m_engine->directories().documentsDirectory(),
-                                                              QDate::currentDate().day()))
-                                 .size();
+        const qint64 after =
+            QFileInfo(FileUtils::logFilePath(m_world->engine().directories().documentsDirectory(),
+                                             QDate::currentDate().day()))
+                .size();
         QVERIFY2(after - before < 2 * 200, qPrintable(QString::number(after - before)));
 
         // Then a whole-megabyte export still writes every character.
@@ -378,13 +364,13 @@ private Q_SLOTS:
         page->copyButton()->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), text().text());
         QCOMPARE(toasts().last(), QStringLiteral("show toast:Copy Successfully!"));
-        QCOMPARE(logged(QString::fromUtf8("Image was tapped!：")).last(),
+        QCOMPARE(m_world->logged(QString::fromUtf8("Image was tapped!：")).last(),
                  QString::fromUtf8("Image was tapped!：") + LoggerUtils::excerpt(text().text()));
 
         page->clearButton()->click();
         QCOMPARE(text().text(), QString());
         QCOMPARE(toasts().last(), QStringLiteral("show toast:Successfully cleared!"));
-        QCOMPARE(logged(QStringLiteral("handle text change ")).last(),
+        QCOMPARE(m_world->logged(QStringLiteral("handle text change ")).last(),
                  QStringLiteral("handle text change [0] , false, true"));
     }
 
@@ -402,19 +388,19 @@ private Q_SLOTS:
         // Neither reading nor a voice list: there is nothing to read with.
         QCOMPARE(navigator().depth(), depth);
         QCOMPARE(page->ttsState(), TtsState::stopped);
-        QCOMPARE(log()
+        QCOMPARE(m_world->log()
                      .filter(QStringLiteral("=======click play tts:false, isPaused:false, isContinued:false, "
                                             "isStopped:true, N/A, "))
                      .size(),
                  1);
-        QCOMPARE(log().filter(QStringLiteral("play tts: ")).size(), 0);
-        QCOMPARE(logged(QStringLiteral("open synthesis language")),
+        QCOMPARE(m_world->log().filter(QStringLiteral("play tts: ")).size(), 0);
+        QCOMPARE(m_world->logged(QStringLiteral("open synthesis language")),
                  QStringList{"open synthesis language not support"});
         // The scan language and the settings do not need voices: their pages open, and back returns.
         page->scanLanguageRow()->click();
         QVERIFY(qobject_cast<LandPage*>(navigator().top()));
         QVERIFY(!qobject_cast<LandPage*>(navigator().top())->isVoiceMode());
-        QCOMPARE(logged(QStringLiteral("open scan language")), QStringList{"open scan language"});
+        QCOMPARE(m_world->logged(QStringLiteral("open scan language")), QStringList{"open scan language"});
         QVERIFY(navigator().maybePop());
         settle();
         page->settingsButton()->click();
@@ -441,7 +427,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(QString, suffix);
         QFETCH(bool, desktopOpens);
-        m_engine->urlOpener().answerOpen = desktopOpens;
+        m_world->engine().urlOpener().answerOpen = desktopOpens;
         startWithHomePage();
         HomeBottomNavWidget* bar = home()->exportBar();
         QCOMPARE(bar->currentIndex(), 0);
@@ -463,10 +449,10 @@ private Q_SLOTS:
         for (int i = 0; i < HomeBottomNavWidget::kItems; ++i) {
             QCOMPARE(bar->isHighlighted(i), i == index);
         }
-        QCOMPARE(m_engine->urlOpener().opened.size(), 2);
-        QCOMPARE(m_engine->urlOpener().opened.last(), QUrl::fromLocalFile(second));
-        QCOMPARE(logged(QStringLiteral("isAndroid:")).size(), 2);
-        QCOMPARE(logged(QStringLiteral("isAndroid:")).first(), HomeBottomNavWidget::platformLine());
+        QCOMPARE(m_world->engine().urlOpener().opened.size(), 2);
+        QCOMPARE(m_world->engine().urlOpener().opened.last(), QUrl::fromLocalFile(second));
+        QCOMPARE(m_world->logged(QStringLiteral("isAndroid:")).size(), 2);
+        QCOMPARE(m_world->logged(QStringLiteral("isAndroid:")).first(), HomeBottomNavWidget::platformLine());
         const QStringList written = toasts().mid(before + 1);
         if (desktopOpens) {
             QCOMPARE(written, QStringList());
@@ -478,7 +464,7 @@ private Q_SLOTS:
         }
         if (index == 2) {
             // No scan language stored: the PDF is set for US English.
-            QVERIFY(logged(QStringLiteral("'")).last().endsWith(QStringLiteral(", lang:en-US")));
+            QVERIFY(m_world->logged(QStringLiteral("'")).last().endsWith(QStringLiteral(", lang:en-US")));
         }
     }
 
@@ -503,7 +489,7 @@ private Q_SLOTS:
         startWithHomePage();
         sendFrames({QString::fromUtf8("日本語の文章。")});
         QVERIFY(!exportWith(2).isEmpty());
-        QVERIFY(logged(QStringLiteral("'")).last().endsWith(QStringLiteral(", lang:") + langId));
+        QVERIFY(m_world->logged(QStringLiteral("'")).last().endsWith(QStringLiteral(", lang:") + langId));
     }
 
     void exportFailsClearlyWhenTheFolderCannotBeWritten() {
@@ -512,7 +498,7 @@ private Q_SLOTS:
         }
         // Documents elsewhere for this test only, with a read-only application folder inside.
         const QString documents = QDir::homePath() + QStringLiteral("/read-only-app-folder");
-        m_engine->directories().setDocumentsDirectory(documents);
+        m_world->engine().directories().setDocumentsDirectory(documents);
         QCOMPARE(storage_test::mountTmpfs(appFolder()), QString());
         QCOMPARE(storage_test::remountReadOnly(appFolder()), QString());
         startWithHomePage();
@@ -520,11 +506,11 @@ private Q_SLOTS:
         for (int index = 0; index < HomeBottomNavWidget::kItems; ++index) {
             QCOMPARE(exportWith(index), QString());
             // The log lives in that folder too: the toast is read off the screen.
-            QCOMPARE(m_app->toastOverlay().visibleText(),
+            QCOMPARE(m_world->app().toastOverlay().visibleText(),
                      QStringLiteral("Write failed, please try again later!"));
         }
         QVERIFY(text().text().startsWith(QStringLiteral("nothing may be lost")));
-        QVERIFY(m_engine->urlOpener().opened.isEmpty());
+        QVERIFY(m_world->engine().urlOpener().opened.isEmpty());
     }
 
     void longPdfShowsTheBusyBarWithoutBlocking() {
@@ -550,9 +536,9 @@ private Q_SLOTS:
 
     void interfaceLanguageSwitchRetranslatesTheHomePage() {
         startWithHomePage();
-        m_pen->setPoweredOn(false);
+        pen().setPoweredOn(false);
         settle();
-        m_app->scope().languageProvider().changeLanguage(QLocale(QLocale::German));
+        m_world->app().scope().languageProvider().changeLanguage(QLocale(QLocale::German));
         settle();
         HomePage* page = home();
         QCOMPARE(page->connectButton()->text(), S::current().text_connect());
@@ -561,15 +547,15 @@ private Q_SLOTS:
         QCOMPARE(page->copyButton()->accessibleName(), QStringLiteral("Kopieren"));
         QCOMPARE(page->exportBar()->item(1)->text(), S::current().text_word());
         QCOMPARE(page->textArea()->accessibleName(), QStringLiteral("Gescannter Text"));
-        m_app->scope().languageProvider().changeLanguage(QLocale(QLocale::English));
+        m_world->app().scope().languageProvider().changeLanguage(QLocale(QLocale::English));
         settle();
     }
 
     void everyControlIsReachedByTabInScreenOrder() {
-        m_pen->setInRange(false); // keeps Connect on screen
+        pen().setInRange(false); // keeps Connect on screen
         startWithHomePage();
         HomePage* page = home();
-        m_app->activateWindow();
+        m_world->app().activateWindow();
         page->connectButton()->setFocus();
         const QList<QWidget*> expected{page->settingsButton(),
                                        page->scanLanguageRow(),
@@ -596,21 +582,21 @@ private Q_SLOTS:
         // Space and Enter activate what has focus.
         page->scanLanguageRow()->setFocus();
         QTest::keyClick(page->scanLanguageRow(), Qt::Key_Return);
-        QVERIFY(log().contains(QStringLiteral("open scan language")));
+        QVERIFY(m_world->log().contains(QStringLiteral("open scan language")));
     }
 
     void returningToTheForegroundIsLogged() {
         startWithHomePage();
-        m_app->activateWindow();
+        m_world->app().activateWindow();
         QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive); // the start: not logged
-        QVERIFY(logged(QStringLiteral("App is in foreground")).isEmpty());
+        QVERIFY(m_world->logged(QStringLiteral("App is in foreground")).isEmpty());
         // What the platform reports when the user switches away and back.
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive); // no change: nothing new
-        QCOMPARE(logged(QStringLiteral("App is in foreground")).size(), 1);
+        QCOMPARE(m_world->logged(QStringLiteral("App is in foreground")).size(), 1);
         // The link and the text are untouched by it.
-        QCOMPARE(m_app->scope().bleStateProvider().state(), 2);
+        QCOMPARE(m_world->app().scope().bleStateProvider().state(), LinkState::Connected);
     }
 
     void voiceRowCutsALongNameWithAnEllipsis() {

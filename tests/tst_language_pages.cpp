@@ -4,14 +4,13 @@
 // controls behind reading aloud.
 
 #include "host/main_host_window.h"
-#include "tests/support/ble_test_support.h"
+#include "tests/support/app_fixture.h"
 #include "tests/support/fake_text_to_speech.h"
 #include "ui/base/app_settings.h"
 #include "ui/l10n/control_names.h"
 #include "ui/l10n/l10n.h"
 #include "ui/languages/language_selection.h"
 #include "ui/link/ble_helper.h"
-#include "ui/log/logger_utils.h"
 #include "ui/my_app.h"
 #include "ui/page/about_page.h"
 #include "ui/page/home_page.h"
@@ -56,7 +55,6 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -137,28 +135,22 @@ QList<VoiceRecord> espeakLikeVoices(const QStringList& knownIds) {
 class TestLanguagePages : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TestEngine> m_engine;
-    std::shared_ptr<SimulatedPen> m_pen;
+    std::optional<AppFixture> m_world;
     std::shared_ptr<FakeTextToSpeech> m_tts;
-    std::unique_ptr<MyApp> m_app;
     QList<LanguageEntry> m_entries;
 
-    Navigator& navigator() { return m_app->navigator(); }
+    Navigator& navigator() { return m_world->app().navigator(); }
     HomePage* home() { return qobject_cast<HomePage*>(navigator().top()); }
     template <typename P>
     P* top() {
         return qobject_cast<P*>(navigator().top());
     }
-    void settle() { bletest::settle(*m_pen); }
+    SimulatedPen& pen() { return m_world->pen(); }
+    void settle() { m_world->settle(); }
     // Lets every worker finish and the pages hear of it.
-    void settleWorkers() {
-        QThreadPool::globalInstance()->waitForDone();
-        settle();
-    }
-    QStringList log() { return bletest::logLines(*m_engine); }
-    QStringList logged(const QString& prefix) { return bletest::linesStartingWith(log(), prefix); }
+    void settleWorkers() { m_world->settleWorkers(); }
     QString cacheFile() {
-        return m_engine->directories().executableDirectory() + QStringLiteral("/cache.txt");
+        return m_world->engine().directories().executableDirectory() + QStringLiteral("/cache.txt");
     }
     QJsonObject cache() { return QJsonDocument::fromJson(readFile(cacheFile())).object(); }
     // Store writes are not awaited by the pages: wait until the file says `value`.
@@ -166,25 +158,21 @@ private:
         return QTest::qWaitFor([&] { return cache().value(key).toString() == value; }, 5000);
     }
     void setInterface(QLocale::Language language) {
-        m_app->scope().languageProvider().changeLanguage(QLocale(language));
+        m_world->app().scope().languageProvider().changeLanguage(QLocale(language));
         settle();
     }
 
     // The application with an empty first page, so a test pushes the page it checks itself.
     void startBare(QLocale::Language language = QLocale::English) {
-        m_app = std::make_unique<MyApp>([] { return new Page; });
-        m_app->resize(800, 600);
-        m_app->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
+        m_world->start([] { return new Page; }, QSize(800, 600));
+        QVERIFY(QTest::qWaitForWindowActive(&m_world->app()));
         QTRY_VERIFY(navigator().top());
         setInterface(language);
     }
     // The application as the host starts it, up to the home page with its languages worked out.
     void startWithHomePage() {
-        m_app = std::make_unique<MyApp>([] { return new HomePage; });
-        m_app->resize(800, 600);
-        m_app->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
+        m_world->start([] { return new HomePage; }, QSize(800, 600));
+        QVERIFY(QTest::qWaitForWindowActive(&m_world->app()));
         QTRY_VERIFY(home());
         QTRY_VERIFY(!home()->synthesisLanguageName().isEmpty());
         settle();
@@ -214,7 +202,8 @@ private:
     }
     // Starts a reading with the synthesizer reporting its start.
     void startReading() {
-        m_app->scope().bleResultProvider().textController().setText(QStringLiteral("Some words to read"));
+        m_world->app().scope().bleResultProvider().textController().setText(
+            QStringLiteral("Some words to read"));
         home()->readButton()->click();
         QTRY_COMPARE(m_tts->requestsStartingWith(QStringLiteral("speak:")).size(), 1);
         m_tts->fireStart();
@@ -244,25 +233,15 @@ private Q_SLOTS:
         QCOMPARE(m_entries.size(), 38);
     }
     void init() {
-        m_engine = std::make_unique<TestEngine>();
-        LoggerUtils::flush();
-        QDir(m_engine->directories().documentsDirectory()).removeRecursively();
-        QFile::remove(cacheFile());
-        m_pen = std::make_shared<SimulatedPen>();
-        m_pen->setInRange(false);
-        m_engine->add(QStringLiteral("SimulatedPen"), m_pen);
+        m_world.emplace();
+        pen().setInRange(false);
         m_tts = std::make_shared<FakeTextToSpeech>();
         m_tts->voiceList = {{"en-US", "Samantha"}, {"de-DE", "German"}, {"de-DE", "German+Adam"}};
-        m_engine->add(QStringLiteral("FakeTextToSpeech"), m_tts);
+        m_world->engine().add(QStringLiteral("FakeTextToSpeech"), m_tts);
     }
     void cleanup() {
-        settleWorkers();
-        m_app.reset();
-        BLEHelper::INSTANCE.dispose();
-        settleWorkers();
-        m_tts.reset();
-        m_pen.reset();
-        m_engine.reset();
+        m_tts.reset(); // the test's handle: the engine keeps the synthesizer until it goes
+        m_world.reset();
     }
 
     // --- the Reading section and the text area it sets ------------------------
@@ -313,13 +292,13 @@ private Q_SLOTS:
 
         // A restart builds the text area with them.
         settleWorkers();
-        m_app.reset();
+        m_world->closeApp();
         startWithHomePage();
         QTRY_COMPARE(home()->textArea()->lineSpacing(), 150);
         checkArea(home()->textArea());
         home()->settingsButton()->click();
         QCOMPARE(top<setPage>()->readingSection()->display(),
-                 m_app->scope().readingDisplayProvider().display());
+                 m_world->app().scope().readingDisplayProvider().display());
         QCOMPARE(top<setPage>()->readingSection()->textSizeBox()->value(), 150);
     }
 
@@ -354,7 +333,7 @@ private Q_SLOTS:
                 QTest::keyClick(area, Qt::Key(key), Qt::ControlModifier);
             }
         }
-        QCOMPARE(m_app->scope().readingDisplayProvider().display().textSize, size);
+        QCOMPARE(m_world->app().scope().readingDisplayProvider().display().textSize, size);
         QCOMPARE(area->font().pointSizeF(), normalSize * size / 100.0);
         QCOMPARE(area->verticalScrollBar()->value(), scroll); // Ctrl+wheel sizes, it does not scroll
         // Each step is stored, in order: the file ends with the last, and says nothing at the normal size.
@@ -410,20 +389,21 @@ private Q_SLOTS:
                            "\"keyReading\":" +
                                QByteArray::fromStdString(display.toJson().dump()) + "}"));
         startWithHomePage();
-        m_app->resize(900, 700);
+        m_world->app().resize(900, 700);
         ScannedTextArea* area = home()->textArea();
         QTRY_COMPARE(area->lineSpacing(), 150);
         const QString text = QStringLiteral(
             "The quick brown fox jumps over the lazy dog. Reading pens help people who find reading hard. "
             "Each line the pen scans arrives here, and the page is set the way its reader likes it.");
-        m_app->scope().bleResultProvider().textController().setText(text);
+        m_world->app().scope().bleResultProvider().textController().setText(text);
         const qsizetype word = text.indexOf(QStringLiteral("people"));
         area->setSpokenWord(word, word + 6);
         QCoreApplication::processEvents();
-        const QImage homeShot = m_app->grab().toImage();
+        const QImage homeShot = m_world->app().grab().toImage();
         QVERIFY(homeShot.save(folder + QStringLiteral("/reading_home.png")));
         // The tint is what the text stands on.
-        const QPoint corner = area->viewport()->mapTo(m_app.get(), QPoint(2, area->viewport()->height() - 3));
+        const QPoint corner =
+            area->viewport()->mapTo(&m_world->app(), QPoint(2, area->viewport()->height() - 3));
         const QColor cream = ReadingLook::background(ReadingDisplay::Tint::Cream, Theme::colors().surface);
         QCOMPARE(homeShot.pixelColor(corner * homeShot.devicePixelRatio()), cream);
 
@@ -433,7 +413,7 @@ private Q_SLOTS:
         auto* scroller = settings->findChild<QScrollArea*>(QStringLiteral("setScroller"));
         scroller->ensureWidgetVisible(settings->readingSection()->readingLineSwitch());
         QCoreApplication::processEvents();
-        QVERIFY(m_app->grab().toImage().save(folder + QStringLiteral("/reading_settings.png")));
+        QVERIFY(m_world->app().grab().toImage().save(folder + QStringLiteral("/reading_settings.png")));
         QCOMPARE(settings->readingSection()->tintBox()->currentText(), QStringLiteral("Cream"));
     }
 
@@ -469,14 +449,16 @@ private Q_SLOTS:
         QCOMPARE(page->model()->markedRow(), visibleTexts(page->model()).indexOf(french));
         QCOMPARE(page->topBar()->titleLabel()->text(), S::current().text_select_language());
         QCOMPARE(page->stateText(), QString());
-        QCOMPARE(logged(QStringLiteral("load source:")), QStringList{"load source:0, locale:0"});
-        QCOMPARE(logged(QStringLiteral("load language:")), QStringList{"load language:38, 0"});
-        QCOMPARE(logged(QStringLiteral("=====load sources:")), QStringList{"=====load sources:38"});
-        QCOMPARE(logged(QStringLiteral("load langId")), QStringList());
+        QCOMPARE(m_world->logged(QStringLiteral("load source:")), QStringList{"load source:0, locale:0"});
+        QCOMPARE(m_world->logged(QStringLiteral("load language:")), QStringList{"load language:38, 0"});
+        QCOMPARE(m_world->logged(QStringLiteral("=====load sources:")), QStringList{"=====load sources:38"});
+        QCOMPARE(m_world->logged(QStringLiteral("load langId")), QStringList());
         // Loading again only logs: the rows are built once.
         wait(page->_loadAsset());
-        QCOMPARE(logged(QStringLiteral("=====load sources:")).last(), QStringLiteral("=====load sources:38"));
-        QCOMPARE(logged(QStringLiteral("load source:")).last(), QStringLiteral("load source:38, locale:2"));
+        QCOMPARE(m_world->logged(QStringLiteral("=====load sources:")).last(),
+                 QStringLiteral("=====load sources:38"));
+        QCOMPARE(m_world->logged(QStringLiteral("load source:")).last(),
+                 QStringLiteral("load source:38, locale:2"));
         QVERIFY(!answer->done);
     }
 
@@ -511,7 +493,7 @@ private Q_SLOTS:
         QCOMPARE(cache().value(untouched).toString(), QString());
         const QString line = voiceMode ? QStringLiteral("click synthesis language: ")
                                        : QStringLiteral("click scan language: ");
-        QCOMPARE(logged(line), QStringList{line + json});
+        QCOMPARE(m_world->logged(line), QStringList{line + json});
     }
 
     void tapsOutsideTheRowsAreRefused() {
@@ -525,13 +507,13 @@ private Q_SLOTS:
         page->_clickLanguageItem(38);
         page->_clickLanguageItem(-1);
         settle();
-        QCOMPARE(logged(QStringLiteral("click language index is illegal:")),
+        QCOMPARE(m_world->logged(QStringLiteral("click language index is illegal:")),
                  (QStringList{"click language index is illegal:0, false",
                               "click language index is illegal:38, false",
                               "click language index is illegal:-1, false"}));
         QCOMPARE(top<LandPage>(), page);
         QVERIFY(!answer->done);
-        QCOMPARE(logged(QStringLiteral("click scan language")), QStringList());
+        QCOMPARE(m_world->logged(QStringLiteral("click scan language")), QStringList());
         QCOMPARE(cache().value(QStringLiteral("keyScanLanguage")).toString(), QString());
     }
 
@@ -559,7 +541,7 @@ private Q_SLOTS:
         QVERIFY(!answer->value.isValid());
         QVERIFY(!top<LandPage>());
         settle();
-        QCOMPARE(logged(QStringLiteral("click ")), QStringList());
+        QCOMPARE(m_world->logged(QStringLiteral("click ")), QStringList());
         QVERIFY(!QFile::exists(cacheFile()) ||
                 (cache().value(QStringLiteral("keyScanLanguage")).toString().isEmpty() &&
                  cache().value(QStringLiteral("keySynthesisLanguage")).toString().isEmpty()));
@@ -645,7 +627,7 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(page->languageList()), rows);
         QCOMPARE(page->model()->rowCount(), rows.size());
         QCOMPARE(page->stateText(), rows.isEmpty() ? QStringLiteral("No languages available") : QString());
-        const QStringList errors = logged(QStringLiteral("load source error:"));
+        const QStringList errors = m_world->logged(QStringLiteral("load source error:"));
         if (error.isEmpty()) {
             QCOMPARE(errors, QStringList());
         } else {
@@ -654,9 +636,9 @@ private Q_SLOTS:
                 QCOMPARE(errors.first(), QStringLiteral("load source error:") + error);
             }
         }
-        QCOMPARE(logged(QStringLiteral("=====load sources:")),
+        QCOMPARE(m_world->logged(QStringLiteral("=====load sources:")),
                  QStringList{QStringLiteral("=====load sources:%1").arg(rows.size())});
-        QCOMPARE(logged(QStringLiteral("load language:")),
+        QCOMPARE(m_world->logged(QStringLiteral("load language:")),
                  QStringList{QStringLiteral("load language:38, %1").arg(voices.size())});
     }
 
@@ -665,14 +647,14 @@ private Q_SLOTS:
         const QList<VoiceRecord> voices{{"fr-FR", "Amélie"}, {"xx-XX", "Nobody"}, {"en-US", "Alex"}};
         auto answer = std::make_shared<Answer>();
         QVERIFY(openList(QString(), voicesJson(voices), answer));
-        QCOMPARE(logged(QStringLiteral("load langId:")),
+        QCOMPARE(m_world->logged(QStringLiteral("load langId:")),
                  (QStringList{"load langId:fr-FR, fr-FR", "load langId:en-US, en-US"}));
-        QCOMPARE(logged(QStringLiteral("newName:")),
+        QCOMPARE(m_world->logged(QStringLiteral("newName:")),
                  (QStringList{QString::fromUtf8("newName:French Amélie, voice:Amélie, name:French"),
                               "newName:English(US) Alex, voice:Alex, name:English(US)"}));
         const int compared =
             (entryIndex(QStringLiteral("fr-FR")) + 1) + 38 + (entryIndex(QStringLiteral("en-US")) + 1);
-        QCOMPARE(logged(QStringLiteral("load langId pairs compared:")),
+        QCOMPARE(m_world->logged(QStringLiteral("load langId pairs compared:")),
                  QStringList{QStringLiteral("load langId pairs compared:%1").arg(compared)});
     }
 
@@ -690,8 +672,8 @@ private Q_SLOTS:
         // The 38 known languages with 101 voices each; the others make no rows.
         QCOMPARE(page->languageList().size(), 38 * 101);
         QCOMPARE(page->model()->rowCount(), 38 * 101);
-        QCOMPARE(logged(QStringLiteral("load langId:")).size(), 38 * 101);
-        QCOMPARE(logged(QStringLiteral("load langId pairs compared:")).size(), 1);
+        QCOMPARE(m_world->logged(QStringLiteral("load langId:")).size(), 38 * 101);
+        QCOMPARE(m_world->logged(QStringLiteral("load langId pairs compared:")).size(), 1);
         for (qsizetype i = 1; i < page->languageList().size(); ++i) {
             QVERIFY(!(page->languageList().at(i).name < page->languageList().at(i - 1).name));
         }
@@ -719,8 +701,8 @@ private Q_SLOTS:
         QVERIFY(!answer->value.isValid());
         settleWorkers();
         QTRY_VERIFY(!guard);
-        QCOMPARE(logged(QStringLiteral("=====load sources:")), QStringList());
-        QCOMPARE(logged(QStringLiteral("click ")), QStringList());
+        QCOMPARE(m_world->logged(QStringLiteral("=====load sources:")), QStringList());
+        QCOMPARE(m_world->logged(QStringLiteral("click ")), QStringList());
         QCOMPARE(cache().value(QStringLiteral("keySynthesisLanguage")).toString(), QString());
     }
 
@@ -747,7 +729,7 @@ private Q_SLOTS:
         QVERIFY(page->isLoading());
         QCOMPARE(page->stateText(), controlName(ControlName::Loading, page->locale()));
         QVERIFY(!page->filterField()->isEnabled());
-        QCOMPARE(logged(QStringLiteral("=====load sources:")), QStringList());
+        QCOMPARE(m_world->logged(QStringLiteral("=====load sources:")), QStringList());
 
         page->setVoices(QStringLiteral("German Anna"), voices);
         QTRY_VERIFY(!page->isLoading());
@@ -759,7 +741,7 @@ private Q_SLOTS:
         page->setVoices(QString(), voicesJson({{"fr-FR", "Amélie"}}));
         settleWorkers();
         QCOMPARE(rowTexts(page->languageList()), rows);
-        QCOMPARE(logged(QStringLiteral("=====load sources:")).size(), 1);
+        QCOMPARE(m_world->logged(QStringLiteral("=====load sources:")).size(), 1);
     }
 
     void aListAwaitingVoicesCanBeLeft() {
@@ -774,7 +756,7 @@ private Q_SLOTS:
         QVERIFY(!answer->value.isValid());
         settleWorkers();
         QTRY_VERIFY(!page);
-        QCOMPARE(logged(QStringLiteral("=====load sources:")), QStringList());
+        QCOMPARE(m_world->logged(QStringLiteral("=====load sources:")), QStringList());
     }
 
     // --- language list: the asset -----------------------------------------------
@@ -819,11 +801,11 @@ private Q_SLOTS:
         QCOMPARE(page->languageList().size(), 0);
         QCOMPARE(page->stateText(), QStringLiteral("No languages available"));
         QVERIFY(!page->filterField()->isEnabled());
-        QCOMPARE(logged(QStringLiteral("get config languages failed: ")).size(), 1);
-        QCOMPARE(logged(QStringLiteral("=====load sources:")), QStringList{"=====load sources:0"});
-        QCOMPARE(logged(QStringLiteral("load langId")), QStringList());
+        QCOMPARE(m_world->logged(QStringLiteral("get config languages failed: ")).size(), 1);
+        QCOMPARE(m_world->logged(QStringLiteral("=====load sources:")), QStringList{"=====load sources:0"});
+        QCOMPARE(m_world->logged(QStringLiteral("load langId")), QStringList());
         page->_clickLanguageItem(0);
-        QCOMPARE(logged(QStringLiteral("click language index is illegal:")),
+        QCOMPARE(m_world->logged(QStringLiteral("click language index is illegal:")),
                  QStringList{"click language index is illegal:0, true"});
         QCOMPARE(top<LandPage>(), page);
     }
@@ -915,13 +897,13 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(top<setPage>(), settings);
         settle();
-        QCOMPARE(m_app->scope().languageProvider().languageCode(), code);
+        QCOMPARE(m_world->app().scope().languageProvider().languageCode(), code);
         QCOMPARE(settings->topBar()->titleLabel()->text(), title);
         QCOMPARE(settings->languageRow()->label(), rowLabel);
         QCOMPARE(settings->languageRow()->value(), pick.isEmpty() ? QStringLiteral("Italiano") : pick);
         // The home page below follows as well.
         QCOMPARE(navigator().depth(), 2);
-        auto* below = m_app->findChild<HomePage*>();
+        auto* below = m_world->app().findChild<HomePage*>();
         QVERIFY(below);
         QCOMPARE(below->scanLanguageRow()->label(), S::current().text_scan_language());
         if (stored.isEmpty()) {
@@ -940,13 +922,13 @@ private Q_SLOTS:
         QTRY_VERIFY(top<setPage>());
         QCOMPARE(top<setPage>()->languageRow()->value(), QStringLiteral("Deutsch"));
         // A new start reads it back before the home page comes.
-        m_app.reset();
+        m_world->closeApp();
         BLEHelper::INSTANCE.dispose();
         settle();
         QLocale::setDefault(QLocale(QLocale::English));
         S::load(QLocale(QLocale::English));
-        m_app = std::make_unique<MyApp>([] { return new MyHomePage; });
-        QTRY_COMPARE(m_app->scope().languageProvider().languageCode(), QStringLiteral("de"));
+        m_world->create([] { return new MyHomePage; });
+        QTRY_COMPARE(m_world->app().scope().languageProvider().languageCode(), QStringLiteral("de"));
         QCOMPARE(S::current().text_settings(), QStringLiteral("Einstellungen"));
     }
 
@@ -972,7 +954,7 @@ private Q_SLOTS:
         QFETCH(QLocale::Language, language);
         QFETCH(QString, line);
         QFETCH(QString, title);
-        m_engine->packageInfo().setVersion(QStringLiteral("2.5.1"));
+        m_world->engine().packageInfo().setVersion(QStringLiteral("2.5.1"));
         startBare(language);
         auto* page = new aboutPage;
         QCOMPARE(page->version(), QStringLiteral("1.0.0"));
@@ -986,7 +968,7 @@ private Q_SLOTS:
     }
 
     void aboutPageKeepsItsVersionWhenNoneIsReported() {
-        m_engine->packageInfo().setVersion(QString());
+        m_world->engine().packageInfo().setVersion(QString());
         startBare();
         auto* page = new aboutPage;
         navigator().push(page);
@@ -999,26 +981,26 @@ private Q_SLOTS:
         auto* page = new aboutPage;
         navigator().push(page);
         settle();
-        const QString folder = FileUtils::appFolder(m_engine->directories().documentsDirectory());
+        const QString folder = FileUtils::appFolder(m_world->engine().directories().documentsDirectory());
         page->privacyPolicyLink()->click();
-        QTRY_COMPARE(m_engine->urlOpener().opened.size(), 1);
-        QCOMPARE(m_engine->urlOpener().opened.last(),
+        QTRY_COMPARE(m_world->engine().urlOpener().opened.size(), 1);
+        QCOMPARE(m_world->engine().urlOpener().opened.last(),
                  QUrl::fromLocalFile(folder + QStringLiteral("/privacy_agreement.pdf")));
-        QCOMPARE(logged(QStringLiteral("write local pdf:")),
+        QCOMPARE(m_world->logged(QStringLiteral("write local pdf:")),
                  QStringList{"write local pdf:assets/agreement/privacy_agreement.pdf"});
         page->userAgreementLink()->click();
-        QTRY_COMPARE(m_engine->urlOpener().opened.size(), 2);
-        QCOMPARE(m_engine->urlOpener().opened.last(),
+        QTRY_COMPARE(m_world->engine().urlOpener().opened.size(), 2);
+        QCOMPARE(m_world->engine().urlOpener().opened.last(),
                  QUrl::fromLocalFile(folder + QStringLiteral("/user_agreement.pdf")));
         QCOMPARE(readFile(folder + QStringLiteral("/user_agreement.pdf")).left(5), QByteArray("%PDF-"));
 
         page->websiteLink()->click();
-        QTRY_COMPARE(m_engine->urlOpener().opened.size(), 3);
-        QCOMPARE(m_engine->urlOpener().opened.last(), QUrl(AppSettings::websiteAddress()));
+        QTRY_COMPARE(m_world->engine().urlOpener().opened.size(), 3);
+        QCOMPARE(m_world->engine().urlOpener().opened.last(), QUrl(AppSettings::websiteAddress()));
         // No browser: the page stays as it is and the log says so.
-        m_engine->urlOpener().answerCanOpen = false;
+        m_world->engine().urlOpener().answerCanOpen = false;
         page->websiteLink()->click();
-        QTRY_COMPARE(logged(QString::fromUtf8("无法打开 ")),
+        QTRY_COMPARE(m_world->logged(QString::fromUtf8("无法打开 ")),
                      QStringList{QString::fromUtf8("无法打开 ") + AppSettings::websiteAddress()});
         QCOMPARE(navigator().top(), page);
     }
@@ -1026,10 +1008,10 @@ private Q_SLOTS:
     // --- the home page opens them ---------------------------------------------------------
 
     void aScanLanguagePickTellsAConnectedPen() {
-        m_pen->setInRange(true);
+        pen().setInRange(true);
         startWithHomePage();
-        QCOMPARE(m_app->scope().bleStateProvider().state(), 2);
-        m_pen->clearWrites();
+        QCOMPARE(m_world->app().scope().bleStateProvider().state(), LinkState::Connected);
+        pen().clearWrites();
         home()->scanLanguageRow()->click();
         QTRY_VERIFY(top<LandPage>() && !top<LandPage>()->isLoading() &&
                     !top<LandPage>()->localeCode().isEmpty());
@@ -1044,29 +1026,28 @@ private Q_SLOTS:
         QCOMPARE(home()->scanLanguageName(), QStringLiteral("French"));
         QCOMPARE(home()->scanLanguageRow()->value(), QStringLiteral("French"));
         settle();
-        QVERIFY2(m_pen->writtenValues().contains("langId:fr-FR"),
-                 m_pen->writtenValues().join(' ').constData());
-        QVERIFY(!m_pen->writtenValues().join(' ').contains("langId:en-US"));
+        QVERIFY2(pen().writtenValues().contains("langId:fr-FR"), pen().writtenValues().join(' ').constData());
+        QVERIFY(!pen().writtenValues().join(' ').contains("langId:en-US"));
         QVERIFY(cacheHolds(QStringLiteral("keyScanLanguage"), R"({"langId":"fr-FR","langName":"French"})"));
-        QCOMPARE(logged(QStringLiteral("open scan language")), QStringList{"open scan language"});
+        QCOMPARE(m_world->logged(QStringLiteral("open scan language")), QStringList{"open scan language"});
     }
 
     void aScanLanguagePickWhileNotConnectedWaitsForTheLink() {
         startWithHomePage();
-        QVERIFY(m_app->scope().bleStateProvider().state() != 2);
+        QVERIFY(m_world->app().scope().bleStateProvider().state() != LinkState::Connected);
         home()->scanLanguageRow()->click();
         QTRY_VERIFY(top<LandPage>() && !top<LandPage>()->localeCode().isEmpty());
         QVERIFY(clickRow(top<LandPage>()->list(), QStringLiteral("Japanese")));
         QTRY_VERIFY(home());
         QCOMPARE(home()->scanLanguageId(), QStringLiteral("ja-JP"));
         settle();
-        QCOMPARE(m_pen->writtenValues(), QList<QByteArray>());
+        QCOMPARE(pen().writtenValues(), QList<QByteArray>());
         // The pen comes in reach of the scan: the status row's build on connecting tells it.
-        m_pen->setInRange(true);
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->scope().bleStateProvider().state(), 2, 20000);
+        pen().setInRange(true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->app().scope().bleStateProvider().state(), LinkState::Connected,
+                                  20000);
         settle();
-        QVERIFY2(m_pen->writtenValues().contains("langId:ja-JP"),
-                 m_pen->writtenValues().join(' ').constData());
+        QVERIFY2(pen().writtenValues().contains("langId:ja-JP"), pen().writtenValues().join(' ').constData());
     }
 
     void closingAListWithoutAPickChangesNothing_data() {
@@ -1090,7 +1071,7 @@ private Q_SLOTS:
         QCOMPARE(home()->scanLanguageName(), scanName);
         QCOMPARE(home()->synthesisLanguageName(), voiceName);
         QCOMPARE(m_tts->requests, QStringList());
-        QCOMPARE(m_pen->writtenValues(), QList<QByteArray>());
+        QCOMPARE(pen().writtenValues(), QList<QByteArray>());
     }
 
     void aReadVoicePickSetsTheVoiceItNames() {
@@ -1104,7 +1085,7 @@ private Q_SLOTS:
         QVERIFY(list->isVoiceMode());
         QCOMPARE(visibleTexts(list->model()),
                  (QStringList{"English(US) Samantha", "German German", "German German+Adam"}));
-        QVERIFY(logged(QStringLiteral("open synthesis language: "))
+        QVERIFY(m_world->logged(QStringLiteral("open synthesis language: "))
                     .last()
                     .startsWith("open synthesis language: [3] "));
         QVERIFY(clickRow(list->list(), QStringLiteral("German German+Adam")));

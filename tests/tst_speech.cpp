@@ -2,13 +2,11 @@
 // the voice set-up at start, the reading's state machine, the speed dialog,
 // and the plain rules behind them (voice matching, the slider's mapping).
 
-#include "tests/support/ble_test_support.h"
+#include "tests/support/app_fixture.h"
 #include "tests/support/fake_text_to_speech.h"
 #include "tests/support/widget_checks.h"
 #include "ui/l10n/control_names.h"
 #include "ui/languages/language_selection.h"
-#include "ui/link/ble_helper.h"
-#include "ui/log/logger_utils.h"
 #include "ui/my_app.h"
 #include "ui/page/home_page.h"
 #include "ui/page/land_page.h"
@@ -84,37 +82,30 @@ private:
 class TestSpeech : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TestEngine> m_engine;
-    std::shared_ptr<SimulatedPen> m_pen;
+    std::optional<AppFixture> m_world;
     std::shared_ptr<FakeTextToSpeech> m_tts;
-    std::unique_ptr<MyApp> m_app;
 
-    HomePage* home() { return qobject_cast<HomePage*>(m_app->navigator().top()); }
-    TextController& text() { return m_app->scope().bleResultProvider().textController(); }
-    void settle() { bletest::settle(*m_pen); }
-    QStringList log() { return bletest::logLines(*m_engine); }
-    QStringList logged(const QString& prefix) { return bletest::linesStartingWith(log(), prefix); }
+    HomePage* home() { return qobject_cast<HomePage*>(m_world->app().navigator().top()); }
+    TextController& text() { return m_world->app().scope().bleResultProvider().textController(); }
+    SimulatedPen& pen() { return m_world->pen(); }
+    void settle() { m_world->settle(); }
 
     // The home page with its languages worked out.
     void startWithHomePage() {
-        m_app = std::make_unique<MyApp>([] { return new HomePage; });
-        m_app->resize(800, 600);
-        m_app->show();
+        m_world->start([] { return new HomePage; }, QSize(800, 600));
         QTRY_VERIFY(home());
         QTRY_VERIFY(!home()->synthesisLanguageName().isEmpty());
         settle();
     }
     // The home page up, its languages still being worked out (the voices held, say).
     void startWithHomePageLoading() {
-        m_app = std::make_unique<MyApp>([] { return new HomePage; });
-        m_app->resize(800, 600);
-        m_app->show();
+        m_world->start([] { return new HomePage; }, QSize(800, 600));
         QTRY_VERIFY(home());
         settle();
     }
     // The language list page on top, once its rows are built.
     LandPage* openedList() {
-        auto* list = qobject_cast<LandPage*>(m_app->navigator().top());
+        auto* list = qobject_cast<LandPage*>(m_world->app().navigator().top());
         if (!list ||
             !QTest::qWaitFor([&] { return !list->isLoading() && !list->localeCode().isEmpty(); }, 20000)) {
             return nullptr;
@@ -141,25 +132,15 @@ private:
 
 private Q_SLOTS:
     void init() {
-        m_engine = std::make_unique<TestEngine>();
-        // Each case starts with no settings and an empty log.
-        LoggerUtils::flush();
-        QDir(m_engine->directories().documentsDirectory()).removeRecursively();
-        QFile::remove(m_engine->directories().executableDirectory() + QStringLiteral("/cache.txt"));
-        m_pen = std::make_shared<SimulatedPen>();
-        m_pen->setInRange(false);
-        m_engine->add(QStringLiteral("SimulatedPen"), m_pen);
+        m_world.emplace();
+        pen().setInRange(false);
         m_tts = std::make_shared<FakeTextToSpeech>();
         m_tts->voiceList = kVoices;
-        m_engine->add(QStringLiteral("FakeTextToSpeech"), m_tts);
+        m_world->engine().add(QStringLiteral("FakeTextToSpeech"), m_tts);
     }
     void cleanup() {
-        m_app.reset();
-        BLEHelper::INSTANCE.dispose();
-        settle();
-        m_tts.reset();
-        m_pen.reset();
-        m_engine.reset();
+        m_tts.reset(); // the test's handle: the engine keeps the synthesizer until it goes
+        m_world.reset();
     }
 
     // --- plain rules ---------------------------------------------------------
@@ -356,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(page->readVoiceRow()->value(), voiceName);
         QCOMPARE(page->scanLanguageName(), QStringLiteral("English(US)"));
         QTRY_COMPARE(wait(SharedPreUtils::getSynthesisLanguage()), stored);
-        QVERIFY2(log().contains(line), qPrintable(line));
+        QVERIFY2(m_world->log().contains(line), qPrintable(line));
         // The language always reaches the synthesizer; a voice only when one matches the read voice.
         QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setLanguage:")),
                  QStringList{QStringLiteral("setLanguage:") + voiceId});
@@ -388,30 +369,28 @@ private Q_SLOTS:
 
     void pageClosedWhileTheVoiceListLoads() {
         m_tts->holdVoices = true;
-        m_app = std::make_unique<MyApp>([] { return new HomePage; });
-        m_app->show();
+        m_world->create([] { return new HomePage; }).show();
         QTRY_VERIFY(home());
         QTRY_VERIFY(m_tts->isVoiceListPending());
-        m_app.reset();
+        m_world->closeApp();
         m_tts->releaseVoices();
         settle();
         // The set-up finishes on its own and finds no page to give its result to.
-        QCOMPARE(logged(QStringLiteral("init synthesis language:")).size(), 1);
+        QCOMPARE(m_world->logged(QStringLiteral("init synthesis language:")).size(), 1);
     }
 
     void aPenConnectingWhileTheVoicesLoadIsToldTheStoredScanLanguage() {
         QVERIFY(wait(SharedPreUtils::setScanLanguage(selection("fr-FR", "French(France)"))));
         m_tts->holdVoices = true;
-        m_pen->setInRange(true);
-        m_app = std::make_unique<MyApp>([] { return new HomePage; });
-        m_app->show();
+        pen().setInRange(true);
+        m_world->create([] { return new HomePage; }).show();
         QTRY_VERIFY(home());
         QTRY_VERIFY(m_tts->isVoiceListPending());
-        QTRY_COMPARE(m_app->scope().bleStateProvider().state(), 2);
+        QTRY_COMPARE(m_world->app().scope().bleStateProvider().state(), LinkState::Connected);
         settle();
         QCOMPARE(home()->scanLanguageName(), QStringLiteral("French(France)"));
         QVERIFY(home()->synthesisLanguageName().isEmpty()); // the voices are still loading
-        const QByteArray told = m_pen->writtenValues().join();
+        const QByteArray told = pen().writtenValues().join();
         QVERIFY2(told.contains("langId:fr-FR") && !told.contains("langId:en-US"), told.constData());
         m_tts->releaseVoices();
         QTRY_VERIFY(!home()->synthesisLanguageName().isEmpty());
@@ -422,9 +401,9 @@ private Q_SLOTS:
     void aScanLanguagePickedWhileTheVoicesLoadStays() {
         QVERIFY(wait(SharedPreUtils::setScanLanguage(selection("fr-FR", "French(France)"))));
         m_tts->holdVoices = true;
-        m_pen->setInRange(true);
+        pen().setInRange(true);
         startWithHomePageLoading();
-        QTRY_COMPARE(m_app->scope().bleStateProvider().state(), 2);
+        QTRY_COMPARE(m_world->app().scope().bleStateProvider().state(), LinkState::Connected);
         QTRY_VERIFY(m_tts->isVoiceListPending());
         QCOMPARE(home()->scanLanguageName(), QStringLiteral("French(France)"));
         HomePage* page = home();
@@ -436,9 +415,9 @@ private Q_SLOTS:
         QVERIFY(german >= 0);
         const QString germanName = list->languageList().at(german).name;
         list->_clickLanguageItem(german);
-        QTRY_COMPARE(m_app->navigator().top(), page);
+        QTRY_COMPARE(m_world->app().navigator().top(), page);
         QCOMPARE(page->scanLanguageId(), QStringLiteral("de-DE"));
-        m_pen->clearWrites();
+        pen().clearWrites();
 
         m_tts->releaseVoices();
         QTRY_VERIFY(!page->synthesisLanguageName().isEmpty());
@@ -446,7 +425,7 @@ private Q_SLOTS:
         QCOMPARE(page->scanLanguageId(), QStringLiteral("de-DE"));
         QCOMPARE(page->scanLanguageName(), germanName);
         QCOMPARE(page->scanLanguageRow()->value(), germanName);
-        const QByteArray told = m_pen->writtenValues().join();
+        const QByteArray told = pen().writtenValues().join();
         QVERIFY2(!told.contains("langId:fr-FR"), told.constData());
         QVERIFY2(told.contains("langId:de-DE"), told.constData());
         QTRY_COMPARE(wait(SharedPreUtils::getScanLanguage()), selection("de-DE", germanName));
@@ -459,8 +438,8 @@ private Q_SLOTS:
         QTRY_VERIFY(m_tts->isVoiceListPending());
         HomePage* page = home();
         page->readVoiceRow()->click();
-        QTRY_VERIFY(qobject_cast<LandPage*>(m_app->navigator().top()));
-        auto* list = qobject_cast<LandPage*>(m_app->navigator().top());
+        QTRY_VERIFY(qobject_cast<LandPage*>(m_world->app().navigator().top()));
+        auto* list = qobject_cast<LandPage*>(m_world->app().navigator().top());
         QVERIFY(list->isVoiceMode());
         settle();
         QCOMPARE(list->stateText(), controlName(ControlName::Loading, list->locale()));
@@ -475,7 +454,7 @@ private Q_SLOTS:
         QVERIFY(french >= 0);
         m_tts->requests.clear();
         list->_clickLanguageItem(french);
-        QTRY_COMPARE(m_app->navigator().top(), page);
+        QTRY_COMPARE(m_world->app().navigator().top(), page);
         QCOMPARE(page->synthesisLanguageId(), QStringLiteral("fr-FR"));
         QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setVoice:")),
                  QStringList{"setVoice:fr-FR/Amélie"});
@@ -486,14 +465,14 @@ private Q_SLOTS:
         startWithHomePageLoading();
         QTRY_VERIFY(m_tts->isVoiceListPending());
         home()->readVoiceRow()->click();
-        QTRY_VERIFY(qobject_cast<LandPage*>(m_app->navigator().top()));
-        QVERIFY(m_app->navigator().maybePop());
+        QTRY_VERIFY(qobject_cast<LandPage*>(m_world->app().navigator().top()));
+        QVERIFY(m_world->app().navigator().maybePop());
         settle();
         QTRY_VERIFY(home());
         m_tts->releaseVoices();
         QTRY_VERIFY(!home()->synthesisLanguageName().isEmpty());
         settle();
-        QCOMPARE(m_app->navigator().depth(), 1);
+        QCOMPARE(m_world->app().navigator().depth(), 1);
     }
 
     // The voices an earlier start listed show at the page's first frame; the list of now follows.
@@ -520,16 +499,14 @@ private Q_SLOTS:
         m_tts->keptVoiceList = kVoices;
         m_tts->holdVoices = true;
         // As at a start: the window is up with the launch screen, which the home page replaces.
-        m_app = std::make_unique<MyApp>([] { return new Page; });
-        m_app->resize(800, 600);
-        m_app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-        QTRY_VERIFY(m_app->navigator().top());
+        m_world->start([] { return new Page; }, QSize(800, 600));
+        QVERIFY(QTest::qWaitForWindowExposed(&m_world->app()));
+        QTRY_VERIFY(m_world->app().navigator().top());
         settle();
         auto* page = new HomePage;
         const std::optional<QString>* firstFrame = &(new FirstPaint(page->readVoiceRow()))->value;
-        m_app->navigator().pop();
-        m_app->navigator().push(page);
+        m_world->app().navigator().pop();
+        m_world->app().navigator().push(page);
         QTRY_VERIFY(home());
         QTRY_VERIFY(firstFrame->has_value());
         QCOMPARE(**firstFrame, QStringLiteral("French Amélie"));
@@ -537,18 +514,18 @@ private Q_SLOTS:
         QCOMPARE(home()->voices().size(), kVoices.size());
         QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setVoice:")),
                  QStringList{"setVoice:fr-FR/Amélie"});
-        QCOMPARE(logged(QStringLiteral("get cached synthesis languages: [4] ")).size(), 1);
+        QCOMPARE(m_world->logged(QStringLiteral("get cached synthesis languages: [4] ")).size(), 1);
 
         m_tts->voiceList = listedNow;
         m_tts->releaseVoices();
-        QTRY_VERIFY(!logged(QStringLiteral("get support synthesis languages:")).isEmpty());
+        QTRY_VERIFY(!m_world->logged(QStringLiteral("get support synthesis languages:")).isEmpty());
         settle();
         QCOMPARE(home()->synthesisLanguageId(), voiceId);
         QCOMPARE(home()->synthesisLanguageName(), voiceName);
         QCOMPARE(home()->readVoiceRow()->value(), voiceName);
         QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setLanguage:")), languagesSet);
         QCOMPARE(home()->voices().size(), listedNow.isEmpty() ? kVoices.size() : listedNow.size());
-        QCOMPARE(logged(QStringLiteral("synthesis languages same as cached")).size(),
+        QCOMPARE(m_world->logged(QStringLiteral("synthesis languages same as cached")).size(),
                  listedNow == kVoices ? 1 : 0);
     }
 
@@ -629,16 +606,16 @@ private Q_SLOTS:
             m_tts->requests.mid(m_tts->requests.size() - 4),
             (QStringList{"setVolume:1.0", "setSpeechRate:0.5", "setPitch:1.0", "speak:Hello & <world>"}));
         QCOMPARE(page->ttsState(), TtsState::stopped); // until the synthesizer says it started
-        QVERIFY(log().contains(QStringLiteral("play tts: [15] Hello & <world>, speed:0.5")));
+        QVERIFY(m_world->log().contains(QStringLiteral("play tts: [15] Hello & <world>, speed:0.5")));
         m_tts->fireStart();
         QCOMPARE(page->ttsState(), TtsState::playing);
         QCOMPARE(page->readButton()->accessibleName(), QStringLiteral("Pause reading"));
         m_tts->fireProgress(QStringLiteral("Hello & <world>"), 8, 15);
-        QVERIFY(log().contains(QStringLiteral("play tts progress:15, <world>")));
+        QVERIFY(m_world->log().contains(QStringLiteral("play tts progress:15, <world>")));
         m_tts->fireCompletion();
         QCOMPARE(page->ttsState(), TtsState::stopped);
         QCOMPARE(page->readButton()->accessibleName(), QStringLiteral("Read aloud"));
-        QVERIFY(log().contains(QStringLiteral("tts play complete:TtsState.playing")));
+        QVERIFY(m_world->log().contains(QStringLiteral("tts play complete:TtsState.playing")));
     }
 
     void theSpokenWordIsHighlightedWhereItStands() {
@@ -652,7 +629,7 @@ private Q_SLOTS:
         // The user types before the word, the pen appends after it: the word moves with its text.
         text().replace(0, 0, QStringLiteral("Well, "), TextSelection::collapsed(6));
         QCOMPARE(area->spokenWord(), std::make_pair(qsizetype(10), qsizetype(13)));
-        m_pen->sendFrame(QStringLiteral("more from the pen"));
+        pen().sendFrame(QStringLiteral("more from the pen"));
         settle();
         m_tts->fireProgress(spoken, 8, 13);
         QCOMPARE(area->spokenWord(), std::make_pair(qsizetype(14), qsizetype(19)));
@@ -788,7 +765,7 @@ private Q_SLOTS:
             m_tts->fireCompletion();
         }
         QTRY_COMPARE(home()->ttsState(), TtsState::stopped);
-        QVERIFY(log().contains(line));
+        QVERIFY(m_world->log().contains(line));
         QCOMPARE(text().text(), QStringLiteral("Some words to read"));
     }
 
@@ -828,7 +805,7 @@ private Q_SLOTS:
         HomePage* page = home();
         page->settingsButton()->click();
         // The settings page is on top now, the home page below it.
-        QVERIFY(qobject_cast<setPage*>(m_app->navigator().top()));
+        QVERIFY(qobject_cast<setPage*>(m_world->app().navigator().top()));
         QTRY_COMPARE(page->ttsState(), TtsState::stopped);
         QCOMPARE(m_tts->requests, QStringList{"stop"});
     }
@@ -841,7 +818,7 @@ private Q_SLOTS:
         home()->readButton()->click();
         settle();
         QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("speak:")), QStringList());
-        QVERIFY(log().contains(QStringLiteral("open synthesis language not support")));
+        QVERIFY(m_world->log().contains(QStringLiteral("open synthesis language not support")));
     }
 
     // --- speed dialog ----------------------------------------------------------
@@ -859,14 +836,14 @@ private Q_SLOTS:
             QTest::keyClick(dialog->slider(), Qt::Key_Right);
         }
         QCOMPARE(dialog->position(), 0.8);
-        QVERIFY(log().contains(QStringLiteral("changed: 0.8")));
+        QVERIFY(m_world->log().contains(QStringLiteral("changed: 0.8")));
         dialog->confirmButton()->click();
         QTRY_VERIFY(!home()->speedDialog());
         QTRY_COMPARE(home()->ttsState(), TtsState::stopped);
         QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("stop")).size(), 1);
         QCOMPARE(m_tts->requestsStartingWith(QStringLiteral("setSpeechRate:")),
                  QStringList{"setSpeechRate:0.65"});
-        QVERIFY(log().contains(QStringLiteral("tts set play speed:0.65")));
+        QVERIFY(m_world->log().contains(QStringLiteral("tts set play speed:0.65")));
         QTRY_COMPARE(wait(SharedPreUtils::getPlaySpeed()), 0.65);
         // The next opening shows the rate where it was set.
         home()->speedButton()->click();
@@ -984,8 +961,8 @@ private Q_SLOTS:
         const QList<qsizetype> sentenceStarts{0, 15, 32, 46};
         text().setText(whole);
         // The reading keys are the page's: they reach it from the text area of the active window.
-        m_app->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
+        m_world->app().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_world->app()));
         area->setFocus();
         const auto spokenSoFar = [this] {
             QStringList texts;
@@ -1132,7 +1109,7 @@ private Q_SLOTS:
         QFETCH(QStringList, spoken);
         startWithHomePage();
         HomePage* page = home();
-        BLEResultProvider& lines = m_app->scope().bleResultProvider();
+        BLEResultProvider& lines = m_world->app().scope().bleResultProvider();
         const auto spokenSoFar = [this] {
             QStringList texts;
             for (const QString& request : m_tts->requestsStartingWith(QStringLiteral("speak:"))) {
@@ -1175,7 +1152,7 @@ private Q_SLOTS:
     void aWordBrokenAtTheLineEndIsReadWhole() {
         startWithHomePage();
         HomePage* page = home();
-        BLEResultProvider& lines = m_app->scope().bleResultProvider();
+        BLEResultProvider& lines = m_world->app().scope().bleResultProvider();
         page->speakLinesSwitch()->click();
         lines.appendScannedLine(QStringLiteral("It is Zusam- "), false);
         settle();
@@ -1206,7 +1183,8 @@ private Q_SLOTS:
     }
 
     void theSpeakEachLineSwitchIsRemembered() {
-        const QString cache = m_engine->directories().executableDirectory() + QStringLiteral("/cache.txt");
+        const QString cache =
+            m_world->engine().directories().executableDirectory() + QStringLiteral("/cache.txt");
         startWithHomePage();
         QVERIFY(!home()->speakLinesSwitch()->isChecked());
         QVERIFY(wait(SharedPreUtils::setPlaySpeed(0.5))); // a file as any start writes it
@@ -1217,7 +1195,7 @@ private Q_SLOTS:
         QVERIFY(!untouched.contains("keySpeakEachLine"));
         home()->speakLinesSwitch()->click();
         QTRY_VERIFY(wait(SharedPreUtils::getSpeakEachLine()));
-        m_app.reset();
+        m_world->closeApp();
         startWithHomePage();
         QTRY_VERIFY(home()->speakLinesSwitch()->isChecked());
         QVERIFY(home()->lineSpeaker()->switchedOn());

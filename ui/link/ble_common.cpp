@@ -36,6 +36,12 @@ const QString& characteristicId() {
     return id;
 }
 
+// A state as its number, as the log lines write it.
+template <typename State>
+QString code(State state) {
+    return QString::number(static_cast<int>(state));
+}
+
 } // namespace
 
 bool CommonBle::isAcceptedName(const QString& name) {
@@ -52,7 +58,7 @@ std::chrono::milliseconds CommonBle::scanTickInterval() {
 
 CommonBle::CommonBle(QWidget* context, QObject* parent)
     : BLEAbs(parent)
-    , _context(context)
+    , m_context(context)
     , m_ble(AppRuntime::plugin<BleCentralPlugin>()) {
     _initBLE();
 }
@@ -104,13 +110,13 @@ void CommonBle::_restart() {
 void CommonBle::dispose() {
     _stopScanDevice();
     LoggerUtils::d(QStringLiteral("ble dispose"));
-    if (_connectedDevice && m_ble) {
-        m_ble->setNotificationMode(_connectedDevice->id, serviceId(), characteristicId(),
+    if (m_connectedDevice && m_ble) {
+        m_ble->setNotificationMode(m_connectedDevice->id, serviceId(), characteristicId(),
                                    BleNotificationMode::Off);
-        m_ble->disconnect(_connectedDevice->id);
+        m_ble->disconnect(m_connectedDevice->id);
     }
-    _connectedDevice.reset();
-    _pendingDevice.reset();
+    m_connectedDevice.reset();
+    m_pendingDevice.reset();
     if (m_ble) {
         m_ble->setAvailabilityCallback({});
         m_ble->setScanResultCallback({});
@@ -122,52 +128,70 @@ void CommonBle::dispose() {
 
 void CommonBle::_onCentralReset() {
     LoggerUtils::d(QStringLiteral("ble central reset"));
-    _connectedDevice.reset();
-    _pendingDevice.reset();
+    m_connectedDevice.reset();
+    m_pendingDevice.reset();
     m_discovering.clear();
-    _linkState = 0;
-    _publish(0);
+    m_linkState = LinkState::NotConnected;
+    _publish(LinkState::NotConnected);
     _restart();
     checkBLE();
 }
 
 // ---- adapter -------------------------------------------------------------------
 
-void CommonBle::_onAvailability(BleAvailability state) {
+std::optional<CommonBle::Availability> CommonBle::availabilityAfter(BleAvailability state, AdapterNews news) {
     switch (state) {
     case BleAvailability::PoweredOn:
-        LoggerUtils::d(QStringLiteral("ble is turn on"));
-        _availability = 5;
-        _linkState = 0;
-        _publish(0);
-        break;
+        return Availability::On;
     case BleAvailability::PoweredOff:
-        LoggerUtils::d(QStringLiteral("ble is turn off"));
-        _connectedDevice.reset();
-        _pendingDevice.reset();
-        _availability = 4;
-        _linkState = 0;
-        _publish(0);
-        _toast(S::current().text_ble_turn_off());
-        break;
+        return Availability::Off;
     case BleAvailability::Unknown:
     case BleAvailability::Unsupported:
-        LoggerUtils::d(QStringLiteral("ble is not available: ") + toString(state));
-        _availability = 3;
-        _linkState = 0;
-        _toast(S::current().text_ble_unavailable());
-        break;
+        // The one place the two kinds of news part. A report comes unasked and says only that the
+        // adapter cannot be used now: the link stays as it is before any report and waits for the
+        // next one. A check is the link asking before it scans: an adapter it cannot use is, for
+        // what the link does next, one that is switched off, and the next check's "type:" log line
+        // says so.
+        return news == AdapterNews::Report ? Availability::Unusable : Availability::Off;
     case BleAvailability::Unauthorized:
     case BleAvailability::Resetting:
+        break;
+    }
+    return std::nullopt;
+}
+
+void CommonBle::_onAvailability(BleAvailability state) {
+    const std::optional<Availability> availability = availabilityAfter(state, AdapterNews::Report);
+    if (!availability) {
+        return;
+    }
+    m_availability = *availability;
+    m_linkState = LinkState::NotConnected;
+    switch (*availability) {
+    case Availability::On:
+        LoggerUtils::d(QStringLiteral("ble is turn on"));
+        _publish(LinkState::NotConnected);
+        break;
+    case Availability::Off:
+        LoggerUtils::d(QStringLiteral("ble is turn off"));
+        m_connectedDevice.reset();
+        m_pendingDevice.reset();
+        _publish(LinkState::NotConnected);
+        _toast(S::current().text_ble_turn_off());
+        break;
+    case Availability::Unusable:
+        LoggerUtils::d(QStringLiteral("ble is not available: ") + toString(state));
+        // Nothing published: the pages keep the state they were told last.
+        _toast(S::current().text_ble_unavailable());
         break;
     }
 }
 
 QCoro::Task<> CommonBle::checkBLE() {
-    LoggerUtils::d(QStringLiteral("ble check state:") + QString::number(_linkState) +
-                   QStringLiteral(", type:") + QString::number(_availability));
-    if (_availability == 5 && _linkState == 2) {
-        _publish(2);
+    LoggerUtils::d(QStringLiteral("ble check state:") + code(m_linkState) + QStringLiteral(", type:") +
+                   code(m_availability));
+    if (m_availability == Availability::On && m_linkState == LinkState::Connected) {
+        _publish(LinkState::Connected);
         co_return;
     }
     // Without a Bluetooth plug-in there is no adapter to use.
@@ -179,49 +203,44 @@ QCoro::Task<> CommonBle::checkBLE() {
             co_return;
         }
     }
-    switch (state) {
-    case BleAvailability::PoweredOn:
+    const std::optional<Availability> availability = availabilityAfter(state, AdapterNews::Check);
+    if (!availability) {
+        co_return;
+    }
+    m_availability = *availability;
+    if (state == BleAvailability::PoweredOn) {
         LoggerUtils::d(QStringLiteral("ble is open"));
-        _availability = 5;
-        if (_linkState == 0) {
+        if (m_linkState == LinkState::NotConnected) {
             _startScanDevice();
         }
-        break;
-    case BleAvailability::PoweredOff:
+        co_return;
+    }
+    m_linkState = LinkState::NotConnected;
+    if (state == BleAvailability::PoweredOff) {
         LoggerUtils::d(QStringLiteral("ble is close"));
-        _availability = 4;
-        _linkState = 0;
-        break;
-    case BleAvailability::Unknown:
-    case BleAvailability::Unsupported:
+    } else {
         LoggerUtils::d(QStringLiteral("ble is not available"));
-        _availability = 4;
-        _linkState = 0;
         _toast(S::current().text_ble_unavailable());
-        break;
-    case BleAvailability::Unauthorized:
-    case BleAvailability::Resetting:
-        break;
     }
 }
 
 // ---- scanning --------------------------------------------------------------------
 
 void CommonBle::_startScanDevice() {
-    if (_isScanning || !m_ble) {
+    if (m_isScanning || !m_ble) {
         return; // a running scan is never restarted here
     }
     LoggerUtils::d(QStringLiteral("ble start scan device"));
-    _isScanning = true;
+    m_isScanning = true;
     m_ble->startScan(BleScanFilter{{serviceId()}, {}, {}});
     _setScanTimer(true);
 }
 
 void CommonBle::_stopScanDevice() {
     _setScanTimer(false);
-    if (_isScanning) {
+    if (m_isScanning) {
         LoggerUtils::d(QStringLiteral("ble stop scan device"));
-        _isScanning = false;
+        m_isScanning = false;
         if (m_ble) {
             m_ble->stopScan();
         }
@@ -229,43 +248,43 @@ void CommonBle::_stopScanDevice() {
 }
 
 void CommonBle::_setScanTimer(bool on) {
-    if (_scanTimer) {
+    if (m_scanTimer) {
         // Stopped now, deleted later: this may run inside the timer's own tick.
-        _scanTimer->stop();
-        _scanTimer->deleteLater();
-        _scanTimer = nullptr;
+        m_scanTimer->stop();
+        m_scanTimer->deleteLater();
+        m_scanTimer = nullptr;
     }
     if (on) {
-        _scanCountdown = kScanSeconds;
-        _scanTimer = new QTimer(this);
-        _scanTimer->setInterval(g_scanTick);
-        connect(_scanTimer, &QTimer::timeout, this, &CommonBle::_onScanTick);
-        _scanTimer->start();
+        m_scanCountdown = kScanSeconds;
+        m_scanTimer = new QTimer(this);
+        m_scanTimer->setInterval(g_scanTick);
+        connect(m_scanTimer, &QTimer::timeout, this, &CommonBle::_onScanTick);
+        m_scanTimer->start();
     }
 }
 
 void CommonBle::_onScanTick() {
-    _scanCountdown -= 1;
-    LoggerUtils::d(QStringLiteral("ble scan timeout: ") + QString::number(_linkState) +
-                   QStringLiteral(", count:") + QString::number(_scanCountdown));
-    if (_scanCountdown >= 1) {
+    m_scanCountdown -= 1;
+    LoggerUtils::d(QStringLiteral("ble scan timeout: ") + code(m_linkState) + QStringLiteral(", count:") +
+                   QString::number(m_scanCountdown));
+    if (m_scanCountdown >= 1) {
         return;
     }
     _stopScanDevice();
-    if (_linkState != 2) {
-        _publish(0);
+    if (m_linkState != LinkState::Connected) {
+        _publish(LinkState::NotConnected);
     }
 }
 
 void CommonBle::resetScan() {
-    AppScope* scope = AppScope::of(_context);
-    const int code = scope ? scope->bleStateProvider().state() : 3;
-    LoggerUtils::d(QStringLiteral("reset scan ") + QString::number(code) + QStringLiteral(", ") +
-                   LoggerUtils::boolText(_isScanning));
-    if (code == 0) {
-        _publish(1);
+    AppScope* scope = AppScope::of(m_context);
+    const LinkState published = scope ? scope->bleStateProvider().state() : LinkState::NotPublished;
+    LoggerUtils::d(QStringLiteral("reset scan ") + code(published) + QStringLiteral(", ") +
+                   LoggerUtils::boolText(m_isScanning));
+    if (published == LinkState::NotConnected) {
+        _publish(LinkState::Connecting);
     }
-    if (_isScanning) {
+    if (m_isScanning) {
         _setScanTimer(true);
     }
 }
@@ -290,26 +309,26 @@ QCoro::Task<> CommonBle::_connectDevice(BleDevice device) {
         co_return;
     }
     LoggerUtils::d(QStringLiteral("ble connect device:") + device.id + QStringLiteral(", ") +
-                   nameText(device) + QStringLiteral(", ") + QString::number(_linkState) +
-                   QStringLiteral(", ") + toString(state.value));
+                   nameText(device) + QStringLiteral(", ") + code(m_linkState) + QStringLiteral(", ") +
+                   toString(state.value));
     _stopScanDevice();
     if (state.value == BleConnectionState::Connected) {
         // A pen the system had connected already still needs its service found
         // and its notifications switched on, or none of its text would arrive.
-        _connectedDevice = device;
-        if (_linkState != 2) {
+        m_connectedDevice = device;
+        if (m_linkState != LinkState::Connected) {
             _updateConnectedDevice(device, false);
         }
         co_return;
     }
-    _linkState = 1;
-    if (const QString error = _publish(1); !error.isEmpty()) {
+    m_linkState = LinkState::Connecting;
+    if (const QString error = _publish(LinkState::Connecting); !error.isEmpty()) {
         LoggerUtils::d(QStringLiteral("ble connect device error:") + error);
         _toast(QStringLiteral("蓝牙连接异常:") + error);
         co_return;
     }
-    _pendingDevice = device;
-    _connectedDevice.reset();
+    m_pendingDevice = device;
+    m_connectedDevice.reset();
     if (state.value != BleConnectionState::Connecting) {
         m_ble->connect(device.id);
     }
@@ -318,28 +337,28 @@ QCoro::Task<> CommonBle::_connectDevice(BleDevice device) {
 void CommonBle::_onConnectionChange(const QString& deviceId, bool connected) {
     if (connected) {
         LoggerUtils::d(QStringLiteral("ble device connected: ") + deviceId + QStringLiteral(", ") +
-                       idText(_pendingDevice) + QStringLiteral(", ") + idText(_connectedDevice));
-        if (!deviceId.isEmpty() && _pendingDevice && deviceId == _pendingDevice->id) {
-            _updateConnectedDevice(*_pendingDevice);
-        } else if (!deviceId.isEmpty() && _connectedDevice && deviceId == _connectedDevice->id) {
-            _updateConnectedDevice(*_connectedDevice);
+                       idText(m_pendingDevice) + QStringLiteral(", ") + idText(m_connectedDevice));
+        if (!deviceId.isEmpty() && m_pendingDevice && deviceId == m_pendingDevice->id) {
+            _updateConnectedDevice(*m_pendingDevice);
+        } else if (!deviceId.isEmpty() && m_connectedDevice && deviceId == m_connectedDevice->id) {
+            _updateConnectedDevice(*m_connectedDevice);
         }
         return;
     }
-    if (_availability != 5) {
+    if (m_availability != Availability::On) {
         return; // the adapter's own report has dealt with the link already
     }
     LoggerUtils::d(QStringLiteral("ble device disconnected: ") + deviceId + QStringLiteral(", ") +
-                   idText(_pendingDevice) + QStringLiteral(", ") + idText(_connectedDevice));
-    const bool ours = !deviceId.isEmpty() && ((_connectedDevice && deviceId == _connectedDevice->id) ||
-                                              (_pendingDevice && deviceId == _pendingDevice->id));
+                   idText(m_pendingDevice) + QStringLiteral(", ") + idText(m_connectedDevice));
+    const bool ours = !deviceId.isEmpty() && ((m_connectedDevice && deviceId == m_connectedDevice->id) ||
+                                              (m_pendingDevice && deviceId == m_pendingDevice->id));
     if (!ours) {
         return;
     }
-    _connectedDevice.reset();
-    _pendingDevice.reset();
-    _linkState = 0;
-    _publish(0);
+    m_connectedDevice.reset();
+    m_pendingDevice.reset();
+    m_linkState = LinkState::NotConnected;
+    _publish(LinkState::NotConnected);
     // A fresh start and a new scan window: a pen that comes back within it reconnects by itself.
     _restart();
     checkBLE();
@@ -347,18 +366,18 @@ void CommonBle::_onConnectionChange(const QString& deviceId, bool connected) {
 
 QCoro::Task<> CommonBle::_updateConnectedDevice(BleDevice device, bool announce) {
     LoggerUtils::d(QStringLiteral("ble connected device: ") + nameText(device) + QStringLiteral(", ") +
-                   device.id + QStringLiteral(", ") + QString::number(_linkState));
-    if (_linkState == 2 || m_discovering == device.id) {
+                   device.id + QStringLiteral(", ") + code(m_linkState));
+    if (m_linkState == LinkState::Connected || m_discovering == device.id) {
         co_return; // connected already, or being discovered: one discovery, one subscription
     }
     if (announce) {
         _toast(S::current().hint_ble_connected());
     }
-    _connectedDevice = device;
-    _pendingDevice.reset();
+    m_connectedDevice = device;
+    m_pendingDevice.reset();
     // The link is busy until the pen's channel is found: an adapter check in the meantime
     // must not start a scan that would find the same pen and connect to it again.
-    _linkState = 1;
+    m_linkState = LinkState::Connecting;
     m_discovering = device.id;
 
     const QPointer<CommonBle> self(this);
@@ -367,7 +386,7 @@ QCoro::Task<> CommonBle::_updateConnectedDevice(BleDevice device, bool announce)
         co_return;
     }
     m_discovering.clear();
-    if (!_connectedDevice || _connectedDevice->id != device.id) {
+    if (!m_connectedDevice || m_connectedDevice->id != device.id) {
         // The pen dropped (or the adapter went off) while its services were read:
         // whatever was found belongs to a link that no longer exists.
         LoggerUtils::d(QStringLiteral("ble get service error:") +
@@ -407,18 +426,18 @@ QCoro::Task<> CommonBle::_updateConnectedDevice(BleDevice device, bool announce)
         _abandonDevice(device);
         co_return;
     }
-    _linkState = 2;
-    if (const QString error = _publish(2); !error.isEmpty()) {
+    m_linkState = LinkState::Connected;
+    if (const QString error = _publish(LinkState::Connected); !error.isEmpty()) {
         LoggerUtils::d(QStringLiteral("ble get service error:") + error);
     }
 }
 
 void CommonBle::_abandonDevice(const BleDevice& device) {
-    _connectedDevice.reset();
-    _pendingDevice.reset();
-    _linkState = 0;
+    m_connectedDevice.reset();
+    m_pendingDevice.reset();
+    m_linkState = LinkState::NotConnected;
     // An open connection page closes on this with the failure toast of its own: tell it once.
-    _publish(0);
+    _publish(LinkState::NotConnected);
     UIUtils::showToastOnce(S::current().text_ble_connect_failed());
     // With both devices cleared the disconnection that follows is not taken for a
     // dropped pen, so no rescan finds the same unusable peripheral over and over.
@@ -430,7 +449,7 @@ void CommonBle::_abandonDevice(const BleDevice& device) {
 void CommonBle::_onValueChange(const QString& deviceId, const QString& characteristicId,
                                const QByteArray& value) {
     LoggerUtils::d(QStringLiteral("ble receiver: ") + deviceId + QStringLiteral(", ") + characteristicId);
-    const bool fromPen = _connectedDevice && deviceId == _connectedDevice->id;
+    const bool fromPen = m_connectedDevice && deviceId == m_connectedDevice->id;
     const bool penCharacteristic = characteristicId == ::characteristicId();
     LoggerUtils::d(QStringLiteral("ble receiver ") + deviceId + QStringLiteral(": ") +
                    LoggerUtils::boolText(fromPen) + QStringLiteral(", ") + characteristicId +
@@ -449,23 +468,23 @@ void CommonBle::_handleReceiverData(const QByteArray& chunk) {
         // The marker's notification carries nothing else worth keeping, and a
         // frame cut short before it is dropped here.
         LoggerUtils::d(QStringLiteral("ble handle receiver data start"));
-        _receiveBuffer.resize(0);
+        m_receiveBuffer.resize(0);
         return;
     }
     if (!end) {
-        _receiveBuffer.append(chunk);
+        m_receiveBuffer.append(chunk);
         return;
     }
     QString text;
-    if (!_receiveBuffer.isEmpty()) {
+    if (!m_receiveBuffer.isEmpty()) {
         // Decoded only now, so a character split over two notifications comes out whole.
-        text = BleFrames::decodeText(_receiveBuffer);
-        _receiveBuffer.resize(0);
+        text = BleFrames::decodeText(m_receiveBuffer);
+        m_receiveBuffer.resize(0);
     }
     LoggerUtils::d(QStringLiteral("ble handle receiver data end:") + text + QStringLiteral(", langId:") +
-                   _langId);
-    text = BleFrames::spacedText(text, _langId);
-    AppScope* scope = AppScope::of(_context);
+                   m_langId);
+    text = BleFrames::spacedText(text, m_langId);
+    AppScope* scope = AppScope::of(m_context);
     if (!scope) {
         LoggerUtils::d(QStringLiteral("ble handle receiver error:") +
                        QStringLiteral("BLEResultProvider not found: the home page is gone"));
@@ -479,7 +498,7 @@ void CommonBle::_handleReceiverData(const QByteArray& chunk) {
         }
         text.append(QLatin1Char('\n'));
     }
-    result.appendScannedLine(text, BleFrames::isUnspacedLanguage(_langId));
+    result.appendScannedLine(text, BleFrames::isUnspacedLanguage(m_langId));
 }
 
 // ---- the scan-language command ---------------------------------------------------------
@@ -487,15 +506,15 @@ void CommonBle::_handleReceiverData(const QByteArray& chunk) {
 QCoro::Task<bool> CommonBle::sendData(const QString& text) {
     static const QString kLangPrefix = QStringLiteral("langId:");
     if (text.startsWith(kLangPrefix)) {
-        _langId = QString(text).remove(kLangPrefix);
+        m_langId = QString(text).remove(kLangPrefix);
         // Spelling follows the scan language, pen or no pen.
-        SpellChecker::instance().setLanguage(_langId);
-        LoggerUtils::d(QStringLiteral("ble update langId:") + _langId);
+        SpellChecker::instance().setLanguage(m_langId);
+        LoggerUtils::d(QStringLiteral("ble update langId:") + m_langId);
     }
-    if (_availability != 5 || _linkState != 2) {
+    if (m_availability != Availability::On || m_linkState != LinkState::Connected) {
         co_return false;
     }
-    if (!_connectedDevice) {
+    if (!m_connectedDevice) {
         LoggerUtils::d(QStringLiteral("ble send data:") + text + QStringLiteral(" failed, device is NULL"));
         co_return false;
     }
@@ -511,14 +530,14 @@ QCoro::Task<bool> CommonBle::_writeSlices(QString text) {
     }
     const QByteArray bytes = text.toUtf8();
     for (qsizetype offset = 0; offset < bytes.size(); offset += kSliceBytes) {
-        if (!_connectedDevice) {
+        if (!m_connectedDevice) {
             LoggerUtils::d(QStringLiteral("ble send data '") + text +
                            QStringLiteral("' error:device is NULL"));
             co_return false;
         }
         const QByteArray slice = bytes.mid(offset, kSliceBytes);
         const BleStatus status =
-            co_await m_ble->writeWithResponse(_connectedDevice->id, serviceId(), characteristicId(), slice);
+            co_await m_ble->writeWithResponse(m_connectedDevice->id, serviceId(), characteristicId(), slice);
         if (!self) {
             co_return false;
         }
@@ -534,12 +553,12 @@ QCoro::Task<bool> CommonBle::_writeSlices(QString text) {
 
 // ---- holders and toasts --------------------------------------------------------------------
 
-QString CommonBle::_publish(int code) {
-    AppScope* scope = AppScope::of(_context);
+QString CommonBle::_publish(LinkState state) {
+    AppScope* scope = AppScope::of(m_context);
     if (!scope) {
         return QStringLiteral("BLEStateProvider not found: the home page is gone");
     }
-    scope->bleStateProvider().updateState(code);
+    scope->bleStateProvider().updateState(state);
     return QString();
 }
 

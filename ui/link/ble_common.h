@@ -3,6 +3,7 @@
 #include "plugins/api/ble_central_plugin.h"
 #include "ui/base/app_export.h"
 #include "ui/link/ble_abs.h"
+#include "ui/provider/ble_state_provider.h"
 
 #ifndef Q_MOC_RUN // moc cannot parse the C++20 library headers behind these
 #include "ui/base/serial_queue.h"
@@ -23,9 +24,8 @@ class QTimer;
 // follows adapter and connection changes and, after the pen drops, rebuilds
 // itself and scans again so that a pen coming back within the scan window is
 // reconnected without the user doing anything. It publishes its progress as
-// the link state of BLEStateProvider (0 not connected, 1 connecting, 2
-// connected), turns the pen's notifications into text appended through
-// BLEResultProvider, and sends the scan-language command.
+// the LinkState of BLEStateProvider, turns the pen's notifications into text
+// appended through BLEResultProvider, and sends the scan-language command.
 //
 // Everything runs on the UI thread. The controller reaches the state holders
 // through the home page it was made for; when that page is gone, publications
@@ -38,6 +38,20 @@ public:
     static constexpr int kScanSeconds = 15;
     static constexpr std::chrono::milliseconds kOperationTimeout{15000};
     static constexpr int kSliceBytes = 20; // one write; the pen's link carries no more
+
+    // The adapter as the link last found it. The numbers stand in the "ble check state"
+    // log line after "type:", so they stay as they are.
+    enum class Availability : int {
+        Unusable = 3, // also: not reported yet
+        Off = 4,
+        On = 5,
+    };
+    // Who told the link the adapter's state: the central on its own, or checkBLE's query.
+    enum class AdapterNews { Report, Check };
+    // What the link makes of the adapter's `state`; nothing for a passing state
+    // (resetting, unauthorized), which leaves the availability as it was.
+    static std::optional<Availability> availabilityAfter(BleAvailability state, AdapterNews news);
+
     // Advertised names that are the pen, compared whole and case-sensitive.
     static bool isAcceptedName(const QString& name);
 
@@ -46,7 +60,7 @@ public:
 
     QCoro::Task<> checkBLE() override;
     void resetScan() override;
-    bool isOpen() const override { return _availability == 5; }
+    bool isOpen() const override { return m_availability == Availability::On; }
     // Tells the pen `text`; a "langId:" command also sets the scan language of
     // the text that follows, whether or not it reaches the pen. Calls that
     // overlap are sent one after the other, never slice by slice interleaved.
@@ -62,16 +76,16 @@ public:
     static std::chrono::milliseconds scanTickInterval();
 
     // State, for the screens' tests and the link's own.
-    bool isScanning() const { return _isScanning; }
-    int linkState() const { return _linkState; }
-    int availability() const { return _availability; }
-    const std::optional<BleDevice>& connectedDevice() const { return _connectedDevice; }
-    const std::optional<BleDevice>& pendingDevice() const { return _pendingDevice; }
-    const QByteArray& receiveBuffer() const { return _receiveBuffer; }
-    QTimer* scanTimer() const { return _scanTimer; }
-    int scanCountdown() const { return _scanCountdown; }
-    QString langId() const { return _langId; }
-    QWidget* context() const { return _context; }
+    bool isScanning() const { return m_isScanning; }
+    LinkState linkState() const { return m_linkState; }
+    Availability availability() const { return m_availability; }
+    const std::optional<BleDevice>& connectedDevice() const { return m_connectedDevice; }
+    const std::optional<BleDevice>& pendingDevice() const { return m_pendingDevice; }
+    const QByteArray& receiveBuffer() const { return m_receiveBuffer; }
+    QTimer* scanTimer() const { return m_scanTimer; }
+    int scanCountdown() const { return m_scanCountdown; }
+    QString langId() const { return m_langId; }
+    QWidget* context() const { return m_context; }
 
 private:
     void _initBLE();
@@ -93,20 +107,20 @@ private:
     void _restart();
     QCoro::Task<bool> _writeSlices(QString text);
 
-    // Publishes `code` through the context; the failure's text, or "" when published.
-    QString _publish(int code);
+    // Publishes `state` through the context; the failure's text, or "" when published.
+    QString _publish(LinkState state);
     void _toast(const QString& text);
 
-    bool _isScanning = false;
-    int _linkState = 0;
-    int _availability = 3;
-    QPointer<QWidget> _context;
-    std::optional<BleDevice> _connectedDevice;
-    std::optional<BleDevice> _pendingDevice;
-    QByteArray _receiveBuffer;
-    QTimer* _scanTimer = nullptr;
-    int _scanCountdown = kScanSeconds;
-    QString _langId = QStringLiteral("en-US");
+    bool m_isScanning = false;
+    LinkState m_linkState = LinkState::NotConnected;
+    Availability m_availability = Availability::Unusable;
+    QPointer<QWidget> m_context;
+    std::optional<BleDevice> m_connectedDevice;
+    std::optional<BleDevice> m_pendingDevice;
+    QByteArray m_receiveBuffer;
+    QTimer* m_scanTimer = nullptr;
+    int m_scanCountdown = kScanSeconds;
+    QString m_langId = QStringLiteral("en-US");
     QString m_discovering; // the device whose services are being read
 
     std::shared_ptr<BleCentralPlugin> m_ble;

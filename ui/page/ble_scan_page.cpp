@@ -1,6 +1,5 @@
 #include "ui/page/ble_scan_page.h"
 
-#include "ui/l10n/control_names.h"
 #include "ui/l10n/l10n.h"
 #include "ui/languages/ui_utils.h"
 #include "ui/link/ble_helper.h"
@@ -14,15 +13,12 @@
 
 #include <QEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 BleScanPage::BleScanPage(QWidget* parent)
     : Page(parent)
-    , m_back(new QToolButton(this))
-    , m_title(new QLabel(this))
+    , m_bar(new PageTopBar(this))
     , m_animation(nullptr)
     , m_searching(nullptr)
     , m_instructions(nullptr) {
@@ -32,31 +28,7 @@ BleScanPage::BleScanPage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-
-    // Top bar: the back button at the leading edge, the title centred on the whole width.
-    auto* bar = new QWidget(this);
-    bar->setMinimumHeight(56);
-    auto* barLayout = new QGridLayout(bar);
-    barLayout->setContentsMargins(8, 4, 8, 4);
-    m_back->setIcon(PageTopBar::backArrowIcon());
-    m_back->setIconSize(QSize(24, 24));
-    m_back->setAutoRaise(true);
-    m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setFocusPolicy(Qt::StrongFocus);
-    m_title->setAlignment(Qt::AlignCenter);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
-    m_title->setAccessibleDescription(QString());
-    barLayout->addWidget(m_title, 0, 0, Qt::AlignCenter);
-    barLayout->addWidget(m_back, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    layout->addWidget(bar);
-    connect(m_back, &QToolButton::clicked, this, [this] {
-        if (Navigator* navigator = Navigator::of(this)) {
-            navigator->maybePop();
-        }
-    });
+    layout->addWidget(m_bar);
 
     // The panel with rounded corners that fills the rest of the page.
     auto* panel = new QFrame(this);
@@ -96,6 +68,14 @@ BleScanPage::BleScanPage(QWidget* parent)
 
 BleScanPage::~BleScanPage() = default;
 
+QToolButton* BleScanPage::backButton() const {
+    return m_bar->backButton();
+}
+
+QLabel* BleScanPage::titleLabel() const {
+    return m_bar->titleLabel();
+}
+
 void BleScanPage::initState() {
     // Listens from now on; the first build reacts to the state it finds.
     if (AppScope* scope = AppScope::of(this)) {
@@ -113,16 +93,17 @@ void BleScanPage::rebuild() {
         return;
     }
     switch (m_state->state()) {
-    case 2:
+    case LinkState::Connected:
         LoggerUtils::d(QStringLiteral("蓝牙已连接"));
         closePage();
         break;
-    case 0:
+    case LinkState::NotConnected:
         UIUtils::showToast(S::of(this).text_ble_connect_failed());
         closePage();
         break;
-    default:
-        break; // 1 and 3: still searching
+    case LinkState::Connecting:
+    case LinkState::NotPublished:
+        break; // still searching
     }
 }
 
@@ -145,9 +126,8 @@ void BleScanPage::changeEvent(QEvent* event) {
 
 void BleScanPage::retranslate() {
     const S s = S::of(this);
-    m_title->setText(s.text_ble_connect());
+    m_bar->setTitle(s.text_ble_connect());
+    m_bar->retranslate(locale());
     m_searching->setText(s.text_scan_scanpan());
     m_instructions->setText(s.text_scan_for_pc());
-    m_back->setAccessibleName(controlName(ControlName::Back, locale()));
-    m_back->setToolTip(m_back->accessibleName());
 }

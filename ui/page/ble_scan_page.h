@@ -7,13 +7,14 @@
 
 class BLEStateProvider;
 class MyFrameWidget;
+class PageTopBar;
 class QLabel;
 class QToolButton;
 
 // The page the home page opens when the user presses Connect. It asks the link
 // to check the adapter and scan, shows the busy animation with a searching text
 // and pairing instructions, and closes itself as soon as the link state reports
-// a connection (2) or a failure (0, with a toast). Closing it, by itself or by
+// a connection or a failure (with a toast). Closing it, by itself or by
 // the back button, leaves the scan and a pending connection running.
 class APP_EXPORT BleScanPage : public Page {
     Q_OBJECT
@@ -21,8 +22,8 @@ public:
     explicit BleScanPage(QWidget* parent = nullptr);
     ~BleScanPage() override;
 
-    QToolButton* backButton() const { return m_back; }
-    QLabel* titleLabel() const { return m_title; }
+    QToolButton* backButton() const;
+    QLabel* titleLabel() const;
     QLabel* searchingLabel() const { return m_searching; }
     QLabel* instructionsLabel() const { return m_instructions; }
     MyFrameWidget* animation() const { return m_animation; }
@@ -37,8 +38,7 @@ private:
     void rebuild();
     void closePage();
 
-    QToolButton* m_back;
-    QLabel* m_title;
+    PageTopBar* m_bar;
     MyFrameWidget* m_animation;
     QLabel* m_searching;
     QLabel* m_instructions;

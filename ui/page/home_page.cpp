@@ -68,6 +68,17 @@ QToolButton* makeIconButton(QWidget* parent, const QString& icon, int size) {
     return button;
 }
 
+// Opens `list` over `page` and waits for it to close: the language the user picked, or nothing
+// when they went back without one or `page` closed meanwhile (then it must not be touched).
+QCoro::Task<std::optional<LanguageSelection>> pickLanguage(QPointer<Page> page, Navigator* navigator,
+                                                           LandPage* list) {
+    const QVariant result = co_await navigator->push(list);
+    if (!page) {
+        co_return std::nullopt;
+    }
+    co_return LanguageSelection::fromMap(result.toMap());
+}
+
 } // namespace
 
 HomePage::HomePage(QWidget* parent)
@@ -378,7 +389,7 @@ void HomePage::build() {
 
 void HomePage::showStatus() {
     const ColorScheme& colors = Theme::colors();
-    const bool connected = m_bleState && m_bleState->state() == 2;
+    const bool connected = m_bleState && m_bleState->state() == LinkState::Connected;
     const S s = S::of(this);
     const QString state = connected ? s.text_connected() : s.text_disconnect();
     const QString note = BLEHelper::INSTANCE.statusNote(locale().name().section(QLatin1Char('_'), 0, 0));
@@ -394,7 +405,7 @@ void HomePage::showStatus() {
 
 void HomePage::buildStatusRow() {
     showStatus();
-    if (m_bleState && m_bleState->state() == 2) {
+    if (m_bleState && m_bleState->state() == LinkState::Connected) {
         // Each build while connected tells the pen its scan language again; the outcome is the link's.
         BLEHelper::INSTANCE.sendData(QStringLiteral("langId:") + _scanLanguageId);
     }
@@ -542,13 +553,9 @@ QCoro::Task<void> HomePage::_openScanLanguagePage() {
         _stopAudio();
     }
     LoggerUtils::d(QStringLiteral("open scan language"));
-    const QPointer<HomePage> self(this);
-    const QVariant result = co_await Navigator::of(this)->push(new LandPage(_scanLanguageName, QString()));
-    if (!self) {
-        co_return;
-    }
     // Back without a pick: nothing changes, nothing is sent.
-    const std::optional<LanguageSelection> chosen = LanguageSelection::fromMap(result.toMap());
+    const std::optional<LanguageSelection> chosen =
+        co_await pickLanguage(this, Navigator::of(this), new LandPage(_scanLanguageName, QString()));
     if (!chosen) {
         co_return;
     }
@@ -600,11 +607,7 @@ QCoro::Task<void> HomePage::_openSynthesisLanguagePage() {
         }
         list = new LandPage(_synthesisLanguageName, voicesJson);
     }
-    const QVariant result = co_await navigator->push(list);
-    if (!self) {
-        co_return;
-    }
-    const std::optional<LanguageSelection> chosen = LanguageSelection::fromMap(result.toMap());
+    const std::optional<LanguageSelection> chosen = co_await pickLanguage(this, navigator, list);
     if (!chosen) {
         co_return;
     }

@@ -3,7 +3,7 @@
 BLEStateProvider::BLEStateProvider(QObject* parent)
     : QObject(parent) {}
 
-void BLEStateProvider::updateState(int code) {
-    m_state = code;
+void BLEStateProvider::updateState(LinkState state) {
+    m_state = state;
     Q_EMIT changed();
 }
