@@ -214,10 +214,12 @@ QCoro::Task<bool> SharedPreClientUtils::getSpeakEachLine() {
 
 QCoro::Task<bool> SharedPreClientUtils::setSpeakEachLine(bool value) {
     co_return co_await update([value](CacheInfo& info) { info.keySpeakEachLine = value; });
-    QCoro::Task<ReadingDisplay> SharedPreClientUtils::getReadingDisplay() {
-        co_return co_await read(&CacheInfo::keyReading);
-    }
+}
 
-    QCoro::Task<bool> SharedPreClientUtils::setReadingDisplay(ReadingDisplay value) {
-        co_return co_await update([&value](CacheInfo& info) { info.keyReading = value; });
-    }
+QCoro::Task<ReadingDisplay> SharedPreClientUtils::getReadingDisplay() {
+    co_return co_await read(&CacheInfo::keyReading);
+}
+
+QCoro::Task<bool> SharedPreClientUtils::setReadingDisplay(ReadingDisplay value) {
+    co_return co_await update([&value](CacheInfo& info) { info.keyReading = value; });
+}

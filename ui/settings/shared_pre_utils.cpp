@@ -80,10 +80,12 @@ QCoro::Task<bool> SharedPreUtils::getSpeakEachLine() {
 
 QCoro::Task<bool> SharedPreUtils::setSpeakEachLine(bool value) {
     co_return co_await SharedPreClientUtils::setSpeakEachLine(value);
-    QCoro::Task<ReadingDisplay> SharedPreUtils::getReadingDisplay() {
-        co_return co_await SharedPreClientUtils::getReadingDisplay();
-    }
+}
 
-    QCoro::Task<bool> SharedPreUtils::setReadingDisplay(ReadingDisplay value) {
-        co_return co_await SharedPreClientUtils::setReadingDisplay(std::move(value));
-    }
+QCoro::Task<ReadingDisplay> SharedPreUtils::getReadingDisplay() {
+    co_return co_await SharedPreClientUtils::getReadingDisplay();
+}
+
+QCoro::Task<bool> SharedPreUtils::setReadingDisplay(ReadingDisplay value) {
+    co_return co_await SharedPreClientUtils::setReadingDisplay(std::move(value));
+}
