@@ -251,6 +251,20 @@ private Q_SLOTS:
         HomePage* homePage = home();
         ScannedTextArea* area = homePage->textArea();
         const qreal normalSize = area->font().pointSizeF();
+        // A long text with the caret on a line in the middle of the view.
+        QString longText;
+        while (longText.size() < 200000) {
+            longText += QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+        }
+        m_app->scope().bleResultProvider().textController().setText(longText);
+        const qsizetype caret = longText.indexOf(QStringLiteral("quick"), longText.size() / 2);
+        area->setCursorPosition(caret);
+        area->ensureVisible(caret);
+        // Its line low in the view: kept where the text at the top is, larger text would push it out.
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() -
+                                            area->viewport()->height() * 3 / 4);
+        QVERIFY(area->viewport()->rect().contains(area->cursorRect()));
+        QVERIFY(area->cursorRect().top() > area->viewport()->height() / 2);
         homePage->settingsButton()->click();
         auto* settings = top<setPage>();
         QVERIFY(settings);
@@ -286,6 +300,12 @@ private Q_SLOTS:
             QCOMPARE(shown->viewport()->palette().color(QPalette::Base), cream);
         };
         checkArea(area);
+        // Back on the home page, the text set anew, the caret's line is still in view.
+        settings->topBar()->backButton()->click();
+        QTRY_COMPARE(home(), homePage);
+        QTRY_VERIFY(area->isVisible());
+        QCOMPARE(area->cursorPosition(), caret);
+        QVERIFY(area->viewport()->rect().contains(area->cursorRect()));
         const QJsonObject expected{{"textSize", 150},    {"lineSpacing", 150}, {"letterSpacing", 110},
                                    {"font", "dyslexia"}, {"tint", "cream"},    {"readingLine", true}};
         QVERIFY(QTest::qWaitFor([&] { return cache().value("keyReading").toObject() == expected; }, 5000));

@@ -25,6 +25,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -710,8 +711,14 @@ void ScannedTextArea::setReadingLine(bool on) {
 }
 
 void ScannedTextArea::relayoutKeepingCaret() {
-    if (!m_controller || !isVisible() || !m_fontSet) {
-        viewport()->update(); // laid out when shown
+    if (!m_controller || !m_fontSet) {
+        viewport()->update(); // never laid out yet: done when first shown
+        return;
+    }
+    if (!isVisible()) {
+        // Changed from another page (the settings page covers this one): done when shown again,
+        // from where the caret's line stood when it was last seen.
+        m_relayoutOnShow = true;
         return;
     }
     const qsizetype caret = cursorPosition();
@@ -1068,7 +1075,11 @@ void ScannedTextArea::resizeEvent(QResizeEvent* event) {
 
 void ScannedTextArea::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
-    layoutViewport();
+    if (std::exchange(m_relayoutOnShow, false)) {
+        relayoutKeepingCaret();
+    } else {
+        layoutViewport();
+    }
 }
 
 void ScannedTextArea::hideEvent(QHideEvent* event) {

@@ -303,6 +303,7 @@ private:
     bool m_readingLine = false;
     int m_lineSpacing = 100;
     int m_wheelDelta = 0; // Ctrl+wheel: eighths of a degree not yet turned into a step
+    bool m_relayoutOnShow = false;
     bool isSpokenWordInView() const;
     void revealSpokenWord();
 
