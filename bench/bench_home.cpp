@@ -16,7 +16,12 @@
 // the reader's handler with its log line, the page mapping the word to where it
 // stands now, the text area's highlight, its scrolling and the repaint; with a
 // screenful of text (the view never moves), a few pages (it turns a page now and
-// then, as it does for any longer text) and a megabyte, all in one paragraph.
+// then, as it does for any longer text) and a megabyte, all in one paragraph. The
+// sentence being read is shaded too: with long=0 the pen's text, a sentence every
+// eight words, so the word leaves its sentence often and the next one is looked
+// for; with long=1 the same text without a full stop, a sentence that ends only
+// where the look for its end stops (SentenceBounds::kMaxWindow either side),
+// shaded over the whole screen.
 //
 // BM_VoiceListArrives: the page's own work once the synthesizer has listed as
 // many voices as espeak-ng has here, which bounds the stall the list can cause.
@@ -35,6 +40,7 @@
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/ble_state_provider.h"
 #include "ui/provider/text_controller.h"
+#include "ui/speech/sentence_bounds.h"
 #include "ui/storage/file_utils.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/text_area/scanned_text_area.h"
@@ -188,8 +194,12 @@ BENCHMARK(BM_FramesOnScreen)->Arg(0)->Arg(4)->Arg(1000)->ArgName("kB")->Unit(ben
 
 void BM_SpokenWord(benchmark::State& state) {
     const qsizetype held = state.range(0) * 1000;
+    const bool oneSentence = state.range(1) != 0;
     Window window;
-    const QString text = oneParagraph(held);
+    QString text = oneParagraph(held);
+    if (oneSentence) {
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+    }
     window.text().setText(text);
     ScannedTextArea* area = window.home()->textArea();
     area->finishLayout();
@@ -228,9 +238,17 @@ void BM_SpokenWord(benchmark::State& state) {
         state.SkipWithError("the spoken word was never drawn");
         return;
     }
+    const auto [from, to] = area->spokenSentence();
+    if (from < 0 || (oneSentence && to - from < qMin(held, SentenceBounds::kMaxWindow))) {
+        state.SkipWithError("the sentence being read was not shaded");
+        return;
+    }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SpokenWord)->Arg(4)->Arg(64)->Arg(1000)->ArgName("kB")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpokenWord)
+    ->ArgsProduct({{4, 64, 1000}, {0, 1}})
+    ->ArgNames({"kB", "long"})
+    ->Unit(benchmark::kMicrosecond);
 
 // As many voices as speech-dispatcher lists with espeak-ng here (13,362): each
 // language in every variant, like "German+Adam".

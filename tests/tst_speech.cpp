@@ -901,6 +901,22 @@ private Q_SLOTS:
         QCOMPARE(SentenceBounds::around(text, text.size()), SentenceBounds::around(text, text.size() - 1));
     }
 
+    void aSentenceWithoutAnEndIsCutWhereTheLookEnds() {
+        // A megabyte of list items without a full stop: no word looks through all of it.
+        QString text;
+        while (text.size() < 1000000) {
+            text += QStringLiteral("item, ");
+        }
+        const qsizetype reach = SentenceBounds::kMaxWindow;
+        QCOMPARE(SentenceBounds::around(text, 500000), std::make_pair(500000 - reach, 500000 + reach));
+        QCOMPARE(SentenceBounds::around(text, 10), std::make_pair(qsizetype(0), 10 + reach));
+        QCOMPARE(SentenceBounds::nextStart(text, 500000), 500000 + reach);
+        // A real end within reach still ends it.
+        text[600004] = QLatin1Char('.');
+        text[600006] = QLatin1Char('I'); // "item. Item"
+        QCOMPARE(SentenceBounds::around(text, 595000).second, 600006);
+    }
+
     // Steps, one per entry: "read" (F5), "start" (the synthesizer starts), "word:X" (it reaches X
     // in what it was given), "pause" (the read button while reading), "next", "previous" (the
     // buttons), "stop" (Shift+F5), "caret:N", "select:A-B".

@@ -27,7 +27,9 @@ std::pair<qsizetype, qsizetype> SentenceBounds::around(const QString& text, qsiz
         // The window's own edges count as boundaries to the finder; only the text's are real.
         const bool startCut = low > 0 && start <= 0;
         const bool endCut = high < length && (end < 0 || end > high - low - kEdge);
-        if (!startCut && !endCut) {
+        // Text without a sentence end for pages on end (a list, a table) is not read as one
+        // sentence: the furthest look ends it, so no word ever costs a look through the whole text.
+        if ((!startCut && !endCut) || window >= kMaxWindow) {
             start = qMax<qsizetype>(0, start);
             end = end < 0 ? high - low : end;
             return {low + start, low + end};

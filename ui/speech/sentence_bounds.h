@@ -19,7 +19,7 @@ class APP_EXPORT SentenceBounds {
 public:
     // [start, end) of the sentence that holds `position` (the last one when `position` is the
     // end of the text); end includes the blanks after the sentence's last mark. {0, 0} for an
-    // empty text.
+    // empty text. A sentence that reaches further than kMaxWindow from `position` is cut there.
     static std::pair<qsizetype, qsizetype> around(const QString& text, qsizetype position);
     // Where the sentence after the one holding `position` starts; -1 when that one is the last.
     static qsizetype nextStart(const QString& text, qsizetype position);
@@ -27,6 +27,8 @@ public:
     // has none before it and gives its own start.
     static qsizetype previousStart(const QString& text, qsizetype position);
 
-    // How far the first look reaches on either side of the position.
+    // How far the first look reaches on either side of the position, and the furthest any look
+    // reaches: a "sentence" longer than that ends where the look ends.
     static constexpr qsizetype kWindow = 512;
+    static constexpr qsizetype kMaxWindow = 8192;
 };
