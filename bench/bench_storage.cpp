@@ -8,9 +8,9 @@
 #include "host/rtf_writer.h"
 #include "tests/support/test_engine.h"
 #include "ui/log/logger_utils.h"
+#include "ui/pdf/pdf_export.h"
 #include "ui/settings/shared_pre_utils.h"
 #include "ui/storage/file_utils.h"
-#include "ui/storage/pdf_export.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,9 +11,9 @@
 #include "ui/base/app_settings.h"
 #include "ui/base/clock.h"
 #include "ui/log/logger_utils.h"
+#include "ui/pdf/pdf_export.h"
 #include "ui/storage/channel_utils.h"
 #include "ui/storage/file_utils.h"
-#include "ui/storage/pdf_export.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 // come out smaller and read and look the same (pdftotext, pdftoppm) in a file
 // poppler reads through its object stream.
 
-#include "ui/storage/pdf_compact.h"
-#include "ui/storage/pdf_export.h"
-#include "ui/storage/pdf_text_runs.h"
+#include "ui/pdf/pdf_compact.h"
+#include "ui/pdf/pdf_export.h"
+#include "ui/pdf/pdf_text_runs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,8 +8,8 @@
 #include "ui/base/clock.h"
 #include "ui/log/log_file.h"
 #include "ui/log/logger_utils.h"
+#include "ui/pdf/pdf_export.h"
 #include "ui/storage/channel_utils.h"
-#include "ui/storage/pdf_export.h"
 
 #include <QCoroFuture>
 #include <QDir>
