@@ -270,6 +270,48 @@ private Q_SLOTS:
         QCOMPARE(filesIn(folder + "/ORBIwand"), QStringList());
     }
 
+    // The PDF and RTF exports that get no file say so in the lines of their own: the file's line, and
+    // for RTF one more that names the export.
+    void pdfAndRtfInAReadOnlyDocumentsFolderLogWhy_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("appFolderThere");
+        QTest::addColumn<QStringList>("after");
+        for (const bool there : {false, true}) {
+            QTest::addRow("pdf, application folder there: %d", there) << "pdf" << there << QStringList();
+            QTest::addRow("rtf, application folder there: %d", there)
+                << "rtf" << there << QStringList{"write rtf failed: no file"};
+        }
+    }
+    void pdfAndRtfInAReadOnlyDocumentsFolderLogWhy() {
+        QFETCH(QString, kind);
+        QFETCH(bool, appFolderThere);
+        QFETCH(QStringList, after);
+        if (!storage_test::canMount()) {
+            QSKIP("needs root and a private mount namespace for a read-only file system");
+        }
+        m_host = std::make_unique<AppDelegate>();
+        m_host->registerUtilsChannel(m_engine->engine().messenger());
+        const QString folder = QDir::homePath() + "/ro-" + kind + "-" + QString::number(appFolderThere);
+        QCOMPARE(storage_test::mountTmpfs(folder), QString());
+        if (appFolderThere) {
+            QVERIFY(QDir().mkpath(folder + "/ORBIwand"));
+        }
+        QCOMPARE(storage_test::remountReadOnly(folder), QString());
+        m_engine->directories().setDocumentsDirectory(folder);
+        LoggerUtils::flush();
+
+        CapturedStdout console;
+        const QString path = kind == "pdf" ? wait(FileUtils::textToPDF("en-US", "Hello"))
+                                           : wait(FileUtils::textToRTF("Hello"));
+        const QStringList lines = console.take().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(path, QString());
+        const QString why = appFolderThere
+                                ? QStringLiteral("Read-only file system")
+                                : QStringLiteral("cannot create the folder ") + folder + "/ORBIwand";
+        QCOMPARE(lines, QStringList{"create export file failed: " + why} + after);
+        QCOMPARE(filesIn(folder + "/ORBIwand"), QStringList());
+    }
+
     // --- PDF ---
 
     void sentencePieces_data() {

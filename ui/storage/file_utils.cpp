@@ -127,14 +127,6 @@ FileUtils::NewFile FileUtils::makeExportFile(const QString& folder, const QStrin
     return {QString(), error};
 }
 
-QString FileUtils::createExportFile(const QString& folder, const QString& extension) {
-    const NewFile file = makeExportFile(folder, extension);
-    if (file.path.isEmpty()) {
-        LoggerUtils::d(QStringLiteral("create export file failed: ") + file.failure);
-    }
-    return file.path;
-}
-
 namespace {
 
 // An export that failed leaves nothing behind, not even the empty file that held its name.
@@ -145,20 +137,52 @@ QString keepOnlyIfWritten(const QString& path, const QString& written) {
     return written;
 }
 
+// How an export that got no file says so. The lines differ between the formats and people look
+// for them in their logs as they are, so each format keeps its own.
+enum class NoFileLines {
+    Export,       // "write txt failed: <why>"
+    Create,       // "create export file failed: <why>"
+    CreateNoFile, // the same, then "write rtf failed: no file"
+};
+
+// The steps every export starts with: a new file in the application folder of the documents
+// folder, and the line "'<excerpt of text>' <what>:<path><detail>" that names it. "" when there is
+// no documents folder (nothing logged: the log's day file has no place either) or no file.
+QCoro::Task<QString> openExport(QString what, QString extension, QString text, QString detail,
+                                NoFileLines noFile) {
+    const QString documents = co_await FileUtils::getFileDir();
+    if (documents.isEmpty()) {
+        // Without a documents folder the path would start at the root of the disk.
+        co_return QString();
+    }
+    // The host's RTF writer fills an existing file and creates no folders: the file is made here
+    // for every format alike.
+    const FileUtils::NewFile file = FileUtils::makeExportFile(FileUtils::appFolder(documents), extension);
+    if (file.path.isEmpty()) {
+        if (noFile == NoFileLines::Export) {
+            // A read-only documents folder ends here: the export's own failure line says why.
+            writeOutcome(what, QString(), file.failure);
+        } else {
+            LoggerUtils::d(QStringLiteral("create export file failed: ") + file.failure);
+            if (noFile == NoFileLines::CreateNoFile) {
+                LoggerUtils::d(what + QStringLiteral(" failed: no file"));
+            }
+        }
+        co_return QString();
+    }
+    LoggerUtils::d(QLatin1Char('\'') + LoggerUtils::excerpt(text) + QStringLiteral("' ") + what +
+                   QLatin1Char(':') + file.path + detail);
+    co_return file.path;
+}
+
 } // namespace
 
 QCoro::Task<QString> FileUtils::textToTXT(QString text) {
-    const QString documents = co_await getFileDir();
-    if (documents.isEmpty()) {
+    const QString path = co_await openExport(QStringLiteral("write txt"), QStringLiteral(".txt"), text,
+                                             QString(), NoFileLines::Export);
+    if (path.isEmpty()) {
         co_return QString();
     }
-    const NewFile file = makeExportFile(appFolder(documents), QStringLiteral(".txt"));
-    if (file.path.isEmpty()) {
-        // A read-only documents folder ends here: the export's own failure line says why.
-        co_return writeOutcome(QStringLiteral("write txt"), QString(), file.failure);
-    }
-    const QString path = file.path;
-    LoggerUtils::d(QLatin1Char('\'') + LoggerUtils::excerpt(text) + QStringLiteral("' write txt:") + path);
     // All or nothing, off the UI thread: a 5 MB text must not stall the window,
     // and a full disk must not leave half an export behind.
     QFuture<QString> writing = QtConcurrent::run(writeFileAtomically, path, text.toUtf8());
@@ -211,17 +235,11 @@ QString writePdf(const QString& langId, const QList<QString>& pieces, const QStr
 } // namespace
 
 QCoro::Task<QString> FileUtils::textToPDF(QString langId, QString text) {
-    const QString documents = co_await getFileDir();
-    if (documents.isEmpty()) {
-        // Without a documents folder the path would start at the root of the disk.
-        co_return QString();
-    }
-    const QString path = createExportFile(appFolder(documents), QStringLiteral(".pdf"));
+    const QString path = co_await openExport(QStringLiteral("write pdf"), QStringLiteral(".pdf"), text,
+                                             QStringLiteral(", lang:") + langId, NoFileLines::Create);
     if (path.isEmpty()) {
         co_return QString();
     }
-    LoggerUtils::d(QLatin1Char('\'') + LoggerUtils::excerpt(text) + QStringLiteral("' write pdf:") + path +
-                   QStringLiteral(", lang:") + langId);
     // A 300-page layout takes a while, and the first export reads its fonts: both run on a
     // worker and the window stays live.
     QFuture<QString> writing = QtConcurrent::run(writePdf, langId, _splitSentence(text), path);
@@ -230,17 +248,11 @@ QCoro::Task<QString> FileUtils::textToPDF(QString langId, QString text) {
 }
 
 QCoro::Task<QString> FileUtils::textToRTF(QString text) {
-    const QString documents = co_await getFileDir();
-    if (documents.isEmpty()) {
-        co_return QString();
-    }
-    // The host writes into an existing file and creates no folders: the file is made here.
-    const QString path = createExportFile(appFolder(documents), QStringLiteral(".rtf"));
+    const QString path = co_await openExport(QStringLiteral("write rtf"), QStringLiteral(".rtf"), text,
+                                             QString(), NoFileLines::CreateNoFile);
     if (path.isEmpty()) {
-        LoggerUtils::d(QStringLiteral("write rtf failed: no file"));
         co_return QString();
     }
-    LoggerUtils::d(QLatin1Char('\'') + LoggerUtils::excerpt(text) + QStringLiteral("' write rtf:") + path);
     const bool written = co_await ChannelUtils::textToRTF(path, text);
     co_return keepOnlyIfWritten(path, written ? path : QString());
 }

@@ -32,9 +32,8 @@ public:
 
     // A new export file in `folder`, made empty and exclusively under a fresh name
     // (getFileName), drawn again while the name is taken: one export never
-    // replaces another. Creates the folder. "" with one log line on failure.
-    static QString createExportFile(const QString& folder, const QString& extension);
-    // The same without the log line, for an export that reports the failure as its own.
+    // replaces another. Creates the folder. Logs nothing: each export says in its
+    // own lines that it got no file.
     struct NewFile {
         QString path;    // "" on failure
         QString failure; // what went wrong, "" on success
