@@ -38,9 +38,8 @@ bool isAliasRange(quint32 code) {
     return code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x2E80 && code < 0x2FE0);
 }
 
-} // namespace
-
-QByteArray FontCharacterMap::withoutAliases(const QByteArray& font) {
+// withoutAliases' work: throws std::runtime_error at the first table that runs past the file.
+QByteArray patched(const QByteArray& font) {
     const quint16 tables = be16(font, 4);
     qsizetype cmapEntry = -1;
     for (quint16 t = 0; t < tables; ++t) {
@@ -135,4 +134,15 @@ QByteArray FontCharacterMap::withoutAliases(const QByteArray& font) {
     put32(entry, quint32(16 + groups.size() + 20));
     patched.replace(cmapEntry + 4, 12, entry);
     return patched;
+}
+
+} // namespace
+
+Result<QByteArray> FontCharacterMap::withoutAliases(const QByteArray& font) {
+    // The byte readers throw where a table runs past the file: the parse ends here, and so does the throw.
+    try {
+        return patched(font);
+    } catch (const std::runtime_error& error) {
+        return Result<QByteArray>::failure(QString::fromUtf8(error.what()));
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/base/result.h"
 
 #include <QByteArray>
 
@@ -18,8 +19,8 @@
 namespace FontCharacterMap {
 
 // The font with aliased control characters and radicals taken out of its
-// character map; the font itself when it has none. Throws std::runtime_error on a
-// damaged font. Any thread.
-APP_EXPORT QByteArray withoutAliases(const QByteArray& font);
+// character map; the font itself when it has none. A damaged font gives a failure
+// that says what is wrong with it. Any thread.
+APP_EXPORT Result<QByteArray> withoutAliases(const QByteArray& font);
 
 } // namespace FontCharacterMap

@@ -24,7 +24,6 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -47,7 +46,7 @@ QHash<QString, LoadedFont>& loadedFonts() {
     return fonts;
 }
 
-LoadedFont loadAsset(const QString& asset) {
+Result<LoadedFont> loadAsset(const QString& asset) {
     static QMutex mutex;
     QMutexLocker lock(&mutex);
     const auto known = loadedFonts().constFind(asset);
@@ -56,18 +55,17 @@ LoadedFont loadAsset(const QString& asset) {
     }
     QFile file(QStringLiteral(":/") + asset);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(("cannot read the font " + asset + ": " + file.errorString()).toStdString());
+        return Result<LoadedFont>::failure("cannot read the font " + asset + ": " + file.errorString());
     }
-    QByteArray data;
-    try {
-        data = FontCharacterMap::withoutAliases(file.readAll());
-    } catch (const std::exception& error) {
-        throw std::runtime_error(("damaged font " + asset + ": " + error.what()).toStdString());
+    const Result<QByteArray> cleared = FontCharacterMap::withoutAliases(file.readAll());
+    if (!cleared) {
+        return Result<LoadedFont>::failure("damaged font " + asset + ": " + cleared.error());
     }
+    const QByteArray& data = cleared.value();
     const int id = QFontDatabase::addApplicationFontFromData(data);
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
-        throw std::runtime_error(("not a usable TrueType font: " + asset).toStdString());
+        return Result<LoadedFont>::failure("not a usable TrueType font: " + asset);
     }
     // The bundled Roboto is the Black face; ask for that face by name so that a
     // regular Roboto installed on the system is not taken in its place.
@@ -116,10 +114,14 @@ QStringList PdfExport::fontAssetsInOrder(const QString& langId) {
     return order;
 }
 
-PdfExport::Fonts PdfExport::loadFonts(const QString& langId) {
+Result<PdfExport::Fonts> PdfExport::loadFonts(const QString& langId) {
     Fonts fonts;
     for (const QString& asset : fontAssetsInOrder(langId)) {
-        const LoadedFont loaded = loadAsset(asset);
+        const Result<LoadedFont> asLoaded = loadAsset(asset);
+        if (!asLoaded) {
+            return Result<Fonts>::failure(asLoaded.error());
+        }
+        const LoadedFont& loaded = asLoaded.value();
         QFont font(loaded.family);
         // By style name: a regular Roboto installed on the system must not stand in for the bundled Black.
         if (!loaded.style.isEmpty()) {

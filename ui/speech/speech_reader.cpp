@@ -141,8 +141,8 @@ QCoro::Task<void> SpeechReader::playAudio() {
     LoggerUtils::d(QStringLiteral("play tts: ") + LoggerUtils::excerpt(text) + QStringLiteral(", speed:") +
                    LoggerUtils::doubleText(m_playSpeed));
     Q_EMIT readingRequested(text);
-    const int taken = co_await tts->speak(text);
-    if (taken != 1 && !dropped()) {
+    const SpeechStatus taken = co_await tts->speak(text);
+    if (taken != SpeechStatus::Done && !dropped()) {
         setAsked(false); // refused: no event will follow
     }
 }
@@ -154,8 +154,8 @@ QCoro::Task<void> SpeechReader::pauseAudio() {
         co_return;
     }
     const QPointer<SpeechReader> self(this);
-    const int result = co_await tts->pause();
-    if (self && result == 1) {
+    const SpeechStatus result = co_await tts->pause();
+    if (self && result == SpeechStatus::Done) {
         setReadingState(TtsState::paused);
     }
 }
@@ -167,8 +167,8 @@ QCoro::Task<void> SpeechReader::stopAudio() {
     const std::shared_ptr<TextToSpeechPlugin> tts = m_tts;
     const QPointer<SpeechReader> self(this);
     // Without a synthesizer nothing can be reading: that is stopped.
-    const int result = tts ? co_await tts->stop() : 1;
-    if (self && result == 1) {
+    const SpeechStatus result = tts ? co_await tts->stop() : SpeechStatus::Done;
+    if (self && result == SpeechStatus::Done) {
         setReadingState(TtsState::stopped);
     }
 }
@@ -198,6 +198,7 @@ void SpeechReader::setTTSSpeed(double position) {
         // The utterance in progress is abandoned, not carried on at the new rate.
         stopAudio();
     }
+    // Not awaited: the store logs a failure; the choice holds for this run all the same.
     SharedPreUtils::setPlaySpeed(rate);
     if (m_tts) {
         m_tts->setSpeechRate(rate);
