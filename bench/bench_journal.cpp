@@ -56,14 +56,16 @@ struct Journaled {
     Journaled(qsizetype held, bool journaling) {
         if (journaling) {
             journal = std::make_unique<TextJournal>(&text);
-            journal->start(folder.path());
+            // A fresh temporary folder takes the journal; were it refused, the log says so.
+            static_cast<void>(journal->start(folder.path()));
         }
         text.setText(textbench::oneParagraph(held));
         flush();
     }
     void flush() {
         if (journal) {
-            journal->flush();
+            // Only the time counts here; a write the disk refused is in the log.
+            static_cast<void>(journal->flush());
         }
     }
     // Types the next character of textbench::kTyped at the end, the caret after it.

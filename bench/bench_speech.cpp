@@ -109,7 +109,7 @@ void megabyteToStart(TextToSpeechPlugin& tts, const char* name, int runs) {
         worstStall = std::max(worstStall, stalls.longestMs);
         worstBusyUs = std::max(worstBusyUs, stalls.longestBusyUs);
         bool stopped = false;
-        tts.stop().then([&](int) { stopped = true; });
+        tts.stop().then([&](SpeechStatus) { stopped = true; });
         runUntil([&] { return stopped; });
         runUntil([] { return false; }, 300); // let the cancel settle
     }

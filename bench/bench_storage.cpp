@@ -8,9 +8,9 @@
 #include "host/rtf_writer.h"
 #include "tests/support/test_engine.h"
 #include "ui/log/logger_utils.h"
+#include "ui/pdf/pdf_export.h"
 #include "ui/settings/shared_pre_utils.h"
 #include "ui/storage/file_utils.h"
-#include "ui/storage/pdf_export.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,7 +54,7 @@ void BM_PdfExport100Pages(benchmark::State& state) {
     const QString text = hundredPages();
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QString path = QCoro::waitFor(FileUtils::textToPDF(QStringLiteral("en-US"), text));
+        const QString path = QCoro::waitFor(FileUtils::textToPDF(QStringLiteral("en-US"), text)).value();
         if (path.isEmpty()) {
             state.SkipWithError("export failed");
             break;
@@ -75,7 +75,7 @@ BENCHMARK(BM_PdfExport100Pages)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_PdfRender100Pages(benchmark::State& state) {
     const auto writing = state.range(0) != 0 ? PdfExport::Writing::Compact : PdfExport::Writing::AsQtWrites;
     const QList<QString> pieces = FileUtils::_splitSentence(hundredPages());
-    const PdfExport::Fonts fonts = PdfExport::loadFonts(QStringLiteral("en-US"));
+    const PdfExport::Fonts fonts = PdfExport::loadFonts(QStringLiteral("en-US")).value();
     qsizetype bytes = 0;
     for (auto _ : state) {
         bytes = PdfExport::render(pieces, fonts, writing).size();
@@ -156,7 +156,10 @@ void BM_CacheGet(benchmark::State& state) {
     QTemporaryDir folder;
     engine.directories().setExecutableDirectory(folder.path());
     engine.directories().setDocumentsDirectory(folder.filePath(QStringLiteral("Documents")));
-    QCoro::waitFor(SharedPreUtils::setAppLanguage(QStringLiteral("de")));
+    if (!QCoro::waitFor(SharedPreUtils::setAppLanguage(QStringLiteral("de")))) {
+        state.SkipWithError("cache.txt could not be written");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(QCoro::waitFor(SharedPreUtils::getPlaySpeed()));
     }

@@ -6,10 +6,10 @@
 // smaller file whose cross-reference stream finds every object it lists where it
 // says, and the font tables give each glyph a text of bounded length.
 
-#include "ui/storage/pdf_compact.h"
-#include "ui/storage/pdf_syntax.h"
-#include "ui/storage/pdf_text_layer.h"
-#include "ui/storage/pdf_text_runs.h"
+#include "ui/pdf/pdf_compact.h"
+#include "ui/pdf/pdf_syntax.h"
+#include "ui/pdf/pdf_text_layer.h"
+#include "ui/pdf/pdf_text_runs.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -16,6 +16,7 @@ import sys
 LAYERS = [
     ["base"],
     ["log"],
+    ["pdf"],
     ["storage"],
     ["settings"],
     ["spelling"],

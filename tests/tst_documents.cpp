@@ -11,9 +11,9 @@
 #include "ui/base/app_settings.h"
 #include "ui/base/clock.h"
 #include "ui/log/logger_utils.h"
+#include "ui/pdf/pdf_export.h"
 #include "ui/storage/channel_utils.h"
 #include "ui/storage/file_utils.h"
-#include "ui/storage/pdf_export.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,8 +114,10 @@ private Q_SLOTS:
         const QMetaObject::Connection watch = connect(
             qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
             [&registeredOn] { registeredOn.append(QThread::currentThread()); }, Qt::DirectConnection);
-        const QString path = wait(FileUtils::textToPDF(
-            "ja-JP", QString::fromUtf8("最初の書き出し。The first office files a flag.")));
+        const QString path =
+            wait(FileUtils::textToPDF("ja-JP",
+                                      QString::fromUtf8("最初の書き出し。The first office files a flag.")))
+                .value();
         disconnect(watch);
         QVERIFY(!path.isEmpty());
         QVERIFY(!registeredOn.isEmpty());
@@ -137,7 +139,7 @@ private Q_SLOTS:
     void txtHoldsExactlyTheText() {
         QFETCH(QString, text);
         clearLog();
-        const QString path = wait(FileUtils::textToTXT(text));
+        const QString path = wait(FileUtils::textToTXT(text)).value();
         QCOMPARE(exported(".txt").size(), 1);
         QCOMPARE(path, appFolder() + "/" + exported(".txt").first());
         QVERIFY(exported(".txt").first().startsWith(QString::number(kToday.toMSecsSinceEpoch())));
@@ -153,8 +155,8 @@ private Q_SLOTS:
     void txtExportsNeverOverwriteAndRecreateTheFolder() {
         LoggerUtils::flush(); // the log lives in the same folder: no line may be half-written while it goes
         QVERIFY(QDir(appFolder()).removeRecursively());
-        const QString first = wait(FileUtils::textToTXT("one"));
-        const QString second = wait(FileUtils::textToTXT("two"));
+        const QString first = wait(FileUtils::textToTXT("one")).value();
+        const QString second = wait(FileUtils::textToTXT("two")).value();
         QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
         QCOMPARE(readFile(first), QByteArray("one"));
         QCOMPARE(readFile(second), QByteArray("two"));
@@ -170,9 +172,9 @@ private Q_SLOTS:
         }
         QSet<QString> made;
         for (int i = 0; i < 20; ++i) {
-            const QString path = wait(FileUtils::textToRTF(QStringLiteral("export %1").arg(i)));
-            made.insert(wait(FileUtils::textToTXT(QStringLiteral("export %1").arg(i))));
-            made.insert(wait(FileUtils::textToPDF("en-US", QStringLiteral("export %1").arg(i))));
+            const QString path = wait(FileUtils::textToRTF(QStringLiteral("export %1").arg(i))).value();
+            made.insert(wait(FileUtils::textToTXT(QStringLiteral("export %1").arg(i))).value());
+            made.insert(wait(FileUtils::textToPDF("en-US", QStringLiteral("export %1").arg(i))).value());
             Q_UNUSED(path);
         }
         QCOMPARE(made.size(), 40);
@@ -190,7 +192,7 @@ private Q_SLOTS:
             QFile taken(appFolder() + "/" + stamp + QString::number(draw) + ".txt");
             QVERIFY(taken.open(QIODevice::WriteOnly));
         }
-        QCOMPARE(wait(FileUtils::textToTXT("no room")), QString());
+        QVERIFY(!wait(FileUtils::textToTXT("no room")));
         QVERIFY2(log().last().startsWith("write txt failed: "), qPrintable(log().last()));
     }
 
@@ -222,15 +224,16 @@ private Q_SLOTS:
             m_engine->directories().setDocumentsDirectory(folder);
         }
         const QString text = QString(20000, QLatin1Char('z'));
-        QString path;
+        Result<QString> exported = QString();
         if (kind == "txt") {
-            path = wait(FileUtils::textToTXT(text));
+            exported = wait(FileUtils::textToTXT(text));
         } else if (kind == "pdf") {
-            path = wait(FileUtils::textToPDF("en-US", text));
+            exported = wait(FileUtils::textToPDF("en-US", text));
         } else {
-            path = wait(FileUtils::textToRTF(text));
+            exported = wait(FileUtils::textToRTF(text));
         }
-        QCOMPARE(path, QString());
+        QVERIFY(!exported);
+        QCOMPARE(exported.value(), QString());
         if (where == "none") {
             return; // nothing to log into, nothing written
         }
@@ -238,19 +241,35 @@ private Q_SLOTS:
         QCOMPARE(filesIn(documents() + "/ORBIwand").filter(QRegularExpression("\\d{17}")), QStringList());
     }
 
-    // The TXT export says in its own failure line why a read-only documents folder refused it. The line
-    // reaches the console only: the day file of the log lives in that same folder.
-    void txtInAReadOnlyDocumentsFolderLogsWhy_data() {
+    // An export that gets no file in a read-only documents folder says why in its own lines: TXT in
+    // its failure line, PDF and RTF in the file's line, and RTF in one more that names the export. The
+    // lines reach the console only: the day file of the log lives in that same folder.
+    void exportsInAReadOnlyDocumentsFolderLogWhy_data() {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("appFolderThere");
-        QTest::newRow("no application folder yet") << false;
-        QTest::newRow("application folder there") << true;
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QStringList>("after");
+        for (const bool there : {false, true}) {
+            const char* where = there ? "application folder there" : "no application folder yet";
+            QTest::addRow("txt, %s", where) << "txt" << there << "write txt failed: " << QStringList();
+            QTest::addRow("pdf, %s", where)
+                << "pdf" << there << "create export file failed: " << QStringList();
+            QTest::addRow("rtf, %s", where)
+                << "rtf" << there
+                << "create export file failed: " << QStringList{"write rtf failed: no file"};
+        }
     }
-    void txtInAReadOnlyDocumentsFolderLogsWhy() {
+    void exportsInAReadOnlyDocumentsFolderLogWhy() {
+        QFETCH(QString, kind);
         QFETCH(bool, appFolderThere);
+        QFETCH(QString, first);
+        QFETCH(QStringList, after);
         if (!storage_test::canMount()) {
             QSKIP("needs root and a private mount namespace for a read-only file system");
         }
-        const QString folder = QDir::homePath() + "/ro-txt-" + QString::number(appFolderThere);
+        m_host = std::make_unique<AppDelegate>();
+        m_host->registerUtilsChannel(m_engine->engine().messenger());
+        const QString folder = QDir::homePath() + "/ro-" + kind + "-" + QString::number(appFolderThere);
         QCOMPARE(storage_test::mountTmpfs(folder), QString());
         if (appFolderThere) {
             QVERIFY(QDir().mkpath(folder + "/ORBIwand"));
@@ -260,13 +279,21 @@ private Q_SLOTS:
         LoggerUtils::flush();
 
         CapturedStdout console;
-        const QString path = wait(FileUtils::textToTXT("Hello"));
+        Result<QString> exported;
+        if (kind == "txt") {
+            exported = wait(FileUtils::textToTXT("Hello"));
+        } else if (kind == "pdf") {
+            exported = wait(FileUtils::textToPDF("en-US", "Hello"));
+        } else {
+            exported = wait(FileUtils::textToRTF("Hello"));
+        }
         const QStringList lines = console.take().split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(path, QString());
+        QVERIFY(!exported);
         const QString why = appFolderThere
                                 ? QStringLiteral("Read-only file system")
                                 : QStringLiteral("cannot create the folder ") + folder + "/ORBIwand";
-        QCOMPARE(lines, QStringList{"write txt failed: " + why});
+        QCOMPARE(exported.error(), why);
+        QCOMPARE(lines, QStringList{first + why} + after);
         QCOMPARE(filesIn(folder + "/ORBIwand"), QStringList());
     }
 
@@ -354,7 +381,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, fonts);
         clearLog();
-        const QString path = wait(FileUtils::textToPDF(langId, text));
+        const QString path = wait(FileUtils::textToPDF(langId, text)).value();
         QVERIFY(!path.isEmpty());
         QCOMPARE(exported(".pdf"), QStringList{QFileInfo(path).fileName()});
         QCOMPARE(log().mid(0, 1),
@@ -414,7 +441,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, fonts);
         QFETCH(bool, boxes);
-        const QString path = wait(FileUtils::textToPDF(langId, text));
+        const QString path = wait(FileUtils::textToPDF(langId, text)).value();
         QVERIFY(!path.isEmpty());
         const QString read = run("pdftotext", {"-enc", "UTF-8", path, "-"});
         QCOMPARE(withoutWhiteSpace(read), withoutWhiteSpace(text));
@@ -435,8 +462,8 @@ private Q_SLOTS:
     // Emoji look like emoji: the page drawn from the PDF shows Symbola's smiling face, not the
     // hollow box that stands for a character no font has.
     void pdfDrawsEmojiAsOutlinesNotBoxes() {
-        const QString emoji = wait(FileUtils::textToPDF("en-US", QString::fromUtf8("😀")));
-        const QString box = wait(FileUtils::textToPDF("en-US", QString::fromUtf8("꧁")));
+        const QString emoji = wait(FileUtils::textToPDF("en-US", QString::fromUtf8("😀"))).value();
+        const QString box = wait(FileUtils::textToPDF("en-US", QString::fromUtf8("꧁"))).value();
         QVERIFY(!emoji.isEmpty() && !box.isEmpty());
         QCOMPARE(fontNames(emoji), QStringList{"Symbola"});
         QCOMPARE(fontNames(box), QStringList{"QuillhubMissingGlyph"});
@@ -482,7 +509,7 @@ private Q_SLOTS:
     void pdfTextLayerGivesBackTheTextOfEveryGlyph() {
         QFETCH(QString, text);
         QFETCH(QString, font);
-        const QString path = wait(FileUtils::textToPDF("en-US", text));
+        const QString path = wait(FileUtils::textToPDF("en-US", text)).value();
         QVERIFY(!path.isEmpty());
         QVERIFY2(fontNames(path).contains(font), qPrintable(fontNames(path).join(' ')));
         QString read = run("pdftotext", {"-enc", "UTF-8", path, "-"});
@@ -502,7 +529,7 @@ private Q_SLOTS:
             text += QString::fromUcs4(&code, 1);
         }
         text += QLatin1Char('.');
-        const QString path = wait(FileUtils::textToPDF("en-US", text));
+        const QString path = wait(FileUtils::textToPDF("en-US", text)).value();
         QVERIFY(!path.isEmpty());
         const QString read = run("pdftotext", {"-enc", "UTF-8", path, "-"});
         QCOMPARE(withoutWhiteSpace(read), withoutWhiteSpace(text));
@@ -527,7 +554,7 @@ private Q_SLOTS:
     void pdfPiecesStartAtTheMargin() {
         QFETCH(QString, text);
         QFETCH(QStringList, lines);
-        const QString path = wait(FileUtils::textToPDF("en-US", text));
+        const QString path = wait(FileUtils::textToPDF("en-US", text)).value();
         QVERIFY(!path.isEmpty());
         const QString boxes = run("pdftotext", {"-bbox-layout", path, "-"});
         const QRegularExpression lineBox("<line xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>(.*?)</line>",
@@ -575,7 +602,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3000; ++i) {
             text += QStringLiteral(" Sentence number %1 ends here.").arg(i);
         }
-        const QString path = wait(FileUtils::textToPDF("en-US", text));
+        const QString path = wait(FileUtils::textToPDF("en-US", text)).value();
         QVERIFY(!path.isEmpty());
         const QString read = run("pdftotext", {"-enc", "UTF-8", path, "-"});
         QCOMPARE(withoutWhiteSpace(read), withoutWhiteSpace(text)); // no line twice, none lost
@@ -609,7 +636,7 @@ private Q_SLOTS:
     }
     void pdfOfNoPiecesIsOneBlankPage() {
         QFETCH(QString, text);
-        const QString path = wait(FileUtils::textToPDF("en-US", text));
+        const QString path = wait(FileUtils::textToPDF("en-US", text)).value();
         QVERIFY(!path.isEmpty());
         QVERIFY2(run("pdfinfo", {path}).contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(path));
         QCOMPARE(withoutWhiteSpace(run("pdftotext", {path, "-"})), QString());
@@ -619,7 +646,7 @@ private Q_SLOTS:
     // DejaVu Sans) is drawn by that font, in line with the pieces around it.
     void pdfDrawsWithASystemFontWhereTheBundledOnesEndTogetherWithThem() {
         const QString text = QString::fromUtf8("Before it. Georgian ა and ბ here. After it.");
-        const QString path = wait(FileUtils::textToPDF("en-US", text));
+        const QString path = wait(FileUtils::textToPDF("en-US", text)).value();
         QVERIFY(!path.isEmpty());
         QCOMPARE(run("pdftotext", {"-enc", "UTF-8", path, "-"}).split('\n', Qt::SkipEmptyParts).mid(0, 3),
                  (QStringList{"Before it.", QString::fromUtf8("Georgian ა and ბ here."), "After it."}));
@@ -634,7 +661,7 @@ private Q_SLOTS:
         text += QStringLiteral("x. ");
         text += QChar(0xDC00);
         text += QString::fromUtf8("\x01\x7f \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d. e\xcc\x81!");
-        const QString path = wait(FileUtils::textToPDF("ja-JP", text));
+        const QString path = wait(FileUtils::textToPDF("ja-JP", text)).value();
         QVERIFY(!path.isEmpty());
         const QString read = run("pdftotext", {"-enc", "UTF-8", path, "-"});
         QVERIFY2(read.contains(QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d")) ||
@@ -647,11 +674,11 @@ private Q_SLOTS:
         for (int i = 0; i < 60000; ++i) {
             text += QStringLiteral("Line %1 of a long scan. ").arg(i);
         }
-        QCoro::Task<QString> export_ = FileUtils::textToPDF("en-US", text);
+        QCoro::Task<Result<QString>> export_ = FileUtils::textToPDF("en-US", text);
         QVERIFY(!export_.isReady()); // the layout is not done inside the call
         bool tickedDuringExport = false;
         QTimer::singleShot(0, [&] { tickedDuringExport = !export_.isReady(); });
-        const QString path = wait(std::move(export_));
+        const QString path = wait(std::move(export_)).value();
         QVERIFY(tickedDuringExport);
         QVERIFY(!path.isEmpty());
     }
@@ -670,7 +697,7 @@ private Q_SLOTS:
         m_host = std::make_unique<AppDelegate>();
         m_host->registerUtilsChannel(m_engine->engine().messenger());
         clearLog();
-        const QString path = wait(FileUtils::textToRTF(text));
+        const QString path = wait(FileUtils::textToRTF(text)).value();
         QVERIFY(!path.isEmpty());
         QCOMPARE(exported(".rtf"), QStringList{QFileInfo(path).fileName()});
         QCOMPARE(log(), QStringList{"'" + LoggerUtils::excerpt(text) + "' write rtf:" + path});
@@ -714,7 +741,7 @@ private Q_SLOTS:
         }
         const QString text = QString::fromUtf8("line 1\nzeile 2 ü 日本");
         clearLog();
-        QCOMPARE(wait(FileUtils::textToRTF(text)), QString());
+        QVERIFY(!wait(FileUtils::textToRTF(text)));
         // Nothing is left of a document the host did not write, not even the empty file made for it.
         QCOMPARE(exported(".rtf"), QStringList());
         const QStringList logged = log();

@@ -158,7 +158,7 @@ private Q_SLOTS:
         QString expected;
         {
             TextJournal journal(&controller);
-            QCOMPARE(journal.start(journalFolder()), 0);
+            QCOMPARE(journal.start(journalFolder()).value(), 0);
             QVERIFY(journal.isJournaling());
             controller.append(QStringLiteral("The quick brown fox. "));
             controller.append(QStringLiteral("Grüße aus Köln. "));
@@ -168,7 +168,7 @@ private Q_SLOTS:
         } // a journal that goes writes what it queued
         TextController next;
         TextJournal again(&next);
-        QCOMPARE(again.start(journalFolder()), expected.size());
+        QCOMPARE(again.start(journalFolder()).value(), expected.size());
         QCOMPARE(next.text(), expected);
     }
 
@@ -178,13 +178,13 @@ private Q_SLOTS:
         TextController controller;
         {
             TextJournal journal(&controller);
-            journal.start(journalFolder());
+            QVERIFY(journal.start(journalFolder()));
             controller.append(QStringLiteral("to be cleared"));
             controller.clear();
         }
         TextController next;
         TextJournal again(&next);
-        QCOMPARE(again.start(journalFolder()), 0);
+        QCOMPARE(again.start(journalFolder()).value(), 0);
         QCOMPARE(next.text(), QString());
     }
 
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QDir(journalFolder()).removeRecursively();
         TextController controller;
         TextJournal journal(&controller);
-        journal.start(journalFolder());
+        QVERIFY(journal.start(journalFolder()));
         // Typing over one line again and again: the history outgrows the text many times.
         controller.append(QStringLiteral("x"));
         const QString line(1000, QLatin1Char('y'));
@@ -201,13 +201,13 @@ private Q_SLOTS:
             controller.replace(0, controller.length(), line + QString::number(i),
                                TextSelection::collapsed(0));
         }
-        journal.flush();
+        QVERIFY(journal.flush());
         QVERIFY(QFileInfo(JournalWriter::journalPath(journalFolder())).size() <
                 3 * TextJournal::kCompactSlack);
         TextController next;
         TextJournal other(&next);
         // The folder is taken by the first journal: a second copy keeps its text in memory.
-        QCOMPARE(other.start(journalFolder()), 0);
+        QCOMPARE(other.start(journalFolder()).value(), 0);
         QVERIFY(!other.isJournaling());
         const QByteArray snapshot = [&] {
             QFile file(JournalWriter::snapshotPath(journalFolder()));
@@ -230,7 +230,7 @@ private Q_SLOTS:
         TextController controller;
         {
             TextJournal journal(&controller);
-            QCOMPARE(journal.start(journalFolder()), applied({}, kEdits.mid(0, 4)).size());
+            QCOMPARE(journal.start(journalFolder()).value(), applied({}, kEdits.mid(0, 4)).size());
             QCOMPARE(controller.text(), applied({}, kEdits.mid(0, 4)));
             controller.append(QStringLiteral(" and more"));
         }
@@ -238,7 +238,7 @@ private Q_SLOTS:
         // What was restored went into a fresh snapshot; later edits stand on it.
         TextController next;
         TextJournal again(&next);
-        again.start(journalFolder());
+        QVERIFY(again.start(journalFolder()));
         QCOMPARE(next.text(), applied({}, kEdits.mid(0, 4)) + QStringLiteral(" and more"));
     }
 
@@ -255,13 +255,13 @@ private Q_SLOTS:
         for (const QString& line : {QStringLiteral(" one"), QStringLiteral(" two")}) {
             TextController controller;
             TextJournal journal(&controller);
-            journal.start(journalFolder());
+            QVERIFY(journal.start(journalFolder()));
             controller.append(line);
             QVERIFY(journal.flush());
         }
         TextController next;
         TextJournal again(&next);
-        again.start(journalFolder());
+        QVERIFY(again.start(journalFolder()));
         QCOMPARE(next.text(), base + QStringLiteral(" one two"));
     }
 
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(JournalWriter::journalPath(journalFolder()), journalOf(3, {{0, 0, "orphaned"}})));
         TextController controller;
         TextJournal journal(&controller);
-        journal.start(journalFolder());
+        QVERIFY(journal.start(journalFolder()));
         QVERIFY(journal.flush());
         const auto restored =
             JournalFormat::restore(readFile(JournalWriter::snapshotPath(journalFolder())), {});
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QDir(journalFolder()).removeRecursively();
         TextController controller;
         TextJournal journal(&controller);
-        journal.start(journalFolder());
+        QVERIFY(journal.start(journalFolder()));
         controller.append(QStringLiteral("Scanned, then the file was deleted."));
         QVERIFY(journal.flush());
         const QString path = JournalWriter::journalPath(journalFolder());
@@ -312,7 +312,7 @@ private Q_SLOTS:
         {
             TextController controller;
             TextJournal journal(&controller, nullptr, &disk);
-            journal.start(lockFolder.path());
+            QVERIFY(journal.start(lockFolder.path()));
             disk.setFull(true);
             controller.append(scanned);
             QVERIFY(!journal.flush());
@@ -320,7 +320,7 @@ private Q_SLOTS:
         } // no edit after the failure, and no turn of the event loop: only the quit can write it
         TextController next;
         TextJournal again(&next, nullptr, &disk);
-        again.start(lockFolder.path());
+        QVERIFY(again.start(lockFolder.path()));
         QCOMPARE(next.text(), scanned);
     }
 

@@ -191,7 +191,7 @@ private Q_SLOTS:
         LoggerUtils::d(QString());
         LoggerUtils::flush();
         QVERIFY(!QFileInfo::exists(documents() + QStringLiteral("/ORBIwand")));
-        QCOMPARE(FileUtils::loggerToTXT(QString(), QDateTime::currentDateTime()), QString());
+        QVERIFY(!FileUtils::loggerToTXT(QString(), QDateTime::currentDateTime()));
     }
 
     void unwritableOrMissingDocumentsCostOnlyTheFileLine_data() {
@@ -216,7 +216,7 @@ private Q_SLOTS:
             folder = blocker.fileName() + QStringLiteral("/Documents");
         }
         m_engine->directories().setDocumentsDirectory(folder);
-        QCOMPARE(FileUtils::loggerToTXT(QStringLiteral("dropped"), QDateTime::currentDateTime()), QString());
+        QVERIFY(!FileUtils::loggerToTXT(QStringLiteral("dropped"), QDateTime::currentDateTime()));
         LoggerUtils::d(QStringLiteral("still returns"));
         LoggerUtils::flush();
         QVERIFY(folder.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/ORBIwand")));

@@ -3,9 +3,10 @@
 // come out smaller and read and look the same (pdftotext, pdftoppm) in a file
 // poppler reads through its object stream.
 
-#include "ui/storage/pdf_compact.h"
-#include "ui/storage/pdf_export.h"
-#include "ui/storage/pdf_text_runs.h"
+#include "ui/pdf/font_character_map.h"
+#include "ui/pdf/pdf_compact.h"
+#include "ui/pdf/pdf_export.h"
+#include "ui/pdf/pdf_text_runs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -266,8 +267,9 @@ private slots:
         QTest::newRow("a move back over a glyph")
             << handMade("BT /F1 10 Tf 0 0 Td <4142> Tj -1 0 Td <4344> Tj ET");
         QTest::newRow("a name for two fonts") << twoPages(line);
-        QTest::newRow("Qt's own") << PdfExport::render(
-            sentences(60), PdfExport::loadFonts(QStringLiteral("en-US")), PdfExport::Writing::AsQtWrites);
+        QTest::newRow("Qt's own") << PdfExport::render(sentences(60),
+                                                       PdfExport::loadFonts(QStringLiteral("en-US")).value(),
+                                                       PdfExport::Writing::AsQtWrites);
     }
     void readingAheadChangesNothing() {
         QFETCH(QByteArray, pdf);
@@ -328,8 +330,34 @@ private slots:
     // own, or each such glyph would move the ones after it. Here Qt's own export with its /W
     // made a /DW (same length, so the file stays whole), Qt placing each glyph on its own:
     // compacted, the pages look the same, every glyph where it was.
+    // The character map is cleared of aliases before a bundled font is registered. A font whose
+    // tables run past its end is refused with a reason, never thrown out of the export's worker;
+    // a font without a character map has nothing to clear.
+    void characterMapSurgery_data() {
+        QTest::addColumn<QByteArray>("font");
+        QTest::addColumn<QString>("error");
+        const QByteArray header =
+            QByteArray::fromHex("00010000") + QByteArray::fromHex("0000") + QByteArray(6, '\0');
+        QTest::newRow("empty file") << QByteArray() << "font table out of range";
+        QTest::newRow("no tables") << header << QString();
+        QByteArray pastTheEnd =
+            QByteArray::fromHex("00010000") + QByteArray::fromHex("0001") + QByteArray(6, '\0');
+        pastTheEnd += QByteArray("cmap") + QByteArray::fromHex("00000000") + QByteArray::fromHex("000003e8") +
+                      QByteArray::fromHex("0000000a");
+        QTest::newRow("character map past the end") << pastTheEnd << "font table out of range";
+    }
+    void characterMapSurgery() {
+        QFETCH(QByteArray, font);
+        QFETCH(QString, error);
+        const Result<QByteArray> cleared = FontCharacterMap::withoutAliases(font);
+        QCOMPARE(cleared.error(), error);
+        if (error.isEmpty()) {
+            QCOMPARE(cleared.value(), font);
+        }
+    }
+
     void writesWidthsWhereQtWroteOnlyADefault() {
-        const PdfExport::Fonts fonts = PdfExport::loadFonts(QStringLiteral("en-US"));
+        const PdfExport::Fonts fonts = PdfExport::loadFonts(QStringLiteral("en-US")).value();
         QByteArray qt = PdfExport::render(sentences(30), fonts, PdfExport::Writing::AsQtWrites);
         const qsizetype w = qt.indexOf("/W [");
         QVERIFY(w > 0);
@@ -360,7 +388,7 @@ private slots:
         QFETCH(QString, langId);
         QFETCH(QList<QString>, pieces);
         QFETCH(double, sizeRatio);
-        const PdfExport::Fonts fonts = PdfExport::loadFonts(langId);
+        const PdfExport::Fonts fonts = PdfExport::loadFonts(langId).value();
         const QByteArray qt = PdfExport::render(pieces, fonts, PdfExport::Writing::AsQtWrites);
         const QByteArray compact = PdfExport::render(pieces, fonts);
         QVERIFY(!qt.isEmpty());

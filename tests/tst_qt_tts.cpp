@@ -84,15 +84,15 @@ private Q_SLOTS:
         QVERIFY(locales.contains(u"de-DE"_qs));
         QVERIFY(locales.contains(u"ja-JP"_qs));
         QVERIFY(locales.contains(u"en-US"_qs));
-        QCOMPARE(QCoro::waitFor(m_tts->setLanguage(u"en-US"_qs)), 1);
+        QCOMPARE(QCoro::waitFor(m_tts->setLanguage(u"en-US"_qs)), SpeechStatus::Done);
     }
 
     void speaksIntoTheSink() {
         const qint64 before = m_world.sinkSize();
-        QCOMPARE(QCoro::waitFor(m_tts->setVolume(1.0)), 1);
-        QCOMPARE(QCoro::waitFor(m_tts->setSpeechRate(0.5)), 1);
-        QCOMPARE(QCoro::waitFor(m_tts->setPitch(1.0)), 1);
-        QCOMPARE(QCoro::waitFor(m_tts->speak(kSentence)), 1);
+        QCOMPARE(QCoro::waitFor(m_tts->setVolume(1.0)), SpeechStatus::Done);
+        QCOMPARE(QCoro::waitFor(m_tts->setSpeechRate(0.5)), SpeechStatus::Done);
+        QCOMPARE(QCoro::waitFor(m_tts->setPitch(1.0)), SpeechStatus::Done);
+        QCOMPARE(QCoro::waitFor(m_tts->speak(kSentence)), SpeechStatus::Done);
         QTRY_COMPARE_WITH_TIMEOUT(m_events.changes(), (QStringList{"start", "completion"}), 20000);
         QVERIFY(m_world.sinkSize() - before > 20000);
         QVERIFY2(SpeechWorld::loudness(m_world.sinkSince(before)) > 300, "the audio is silence");
@@ -104,13 +104,13 @@ private Q_SLOTS:
         for (int i = 0; i < 300; ++i) {
             text += kSentence + u' ';
         }
-        QCOMPARE(QCoro::waitFor(m_tts->speak(text)), 1);
+        QCOMPARE(QCoro::waitFor(m_tts->speak(text)), SpeechStatus::Done);
         QTRY_COMPARE_WITH_TIMEOUT(m_events.changes(), (QStringList{"start"}), 20000);
-        QCOMPARE(QCoro::waitFor(m_tts->stop()), 1);
+        QCOMPARE(QCoro::waitFor(m_tts->stop()), SpeechStatus::Done);
         QTRY_COMPARE(m_events.changes(), (QStringList{"start", "cancel"}));
     }
 
-    void emptyTextIsRefused() { QVERIFY(QCoro::waitFor(m_tts->speak(QString())) != 1); }
+    void emptyTextIsRefused() { QCOMPARE(QCoro::waitFor(m_tts->speak(QString())), SpeechStatus::Refused); }
 };
 
 QTEST_GUILESS_MAIN(TestQtTts)

@@ -113,16 +113,16 @@ private Q_SLOTS:
 
     void writeToPathWithEmptyPathDoesNothing() {
         clearLog();
-        QCOMPARE(wait(FileUtils::writeToPath(QString(), QStringLiteral("x"))), QString());
+        QVERIFY(!wait(FileUtils::writeToPath(QString(), QStringLiteral("x"))));
         QCOMPARE(log(), QStringList());
     }
 
     void writeToPathCreatesFoldersAndReplacesWholeContent() {
         const QString path = m_world + QStringLiteral("/deep/er/ファイル name.txt");
         clearLog();
-        QCOMPARE(wait(FileUtils::writeToPath(path, QStringLiteral("a longer first content"))), path);
+        QCOMPARE(wait(FileUtils::writeToPath(path, QStringLiteral("a longer first content"))).value(), path);
         QCOMPARE(readFile(path), QByteArray("a longer first content"));
-        QCOMPARE(wait(FileUtils::writeToPath(path, QStringLiteral("short\nline 2 \u65e5"))), path);
+        QCOMPARE(wait(FileUtils::writeToPath(path, QStringLiteral("short\nline 2 \u65e5"))).value(), path);
         QCOMPARE(readFile(path), QStringLiteral("short\nline 2 \u65e5").toUtf8());
         QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
                  QStringList{"ファイル name.txt"});
@@ -142,11 +142,14 @@ private Q_SLOTS:
         // A regular file where a folder should be: the folder cannot be made.
         QVERIFY(writeBytes(m_world + "/blocker", "x"));
         clearLog();
-        QCOMPARE(wait(FileUtils::writeToPath(m_world + "/blocker/sub/file.txt", "content")), QString());
+        const Result<QString> written =
+            wait(FileUtils::writeToPath(m_world + "/blocker/sub/file.txt", "content"));
+        QVERIFY(!written);
         const QStringList messages = log();
         QCOMPARE(messages.size(), 2);
         QVERIFY(messages[1].startsWith("write to path failed: "));
         QVERIFY(messages[1].size() > QStringLiteral("write to path failed: ").size());
+        QCOMPARE(messages[1], "write to path failed: " + written.error());
         QCOMPARE(readFile(m_world + "/blocker"), QByteArray("x"));
     }
 
@@ -200,19 +203,19 @@ private Q_SLOTS:
         bool written = false;
         QVariant back;
         if (field == "keyLocal") {
-            written = wait(SharedPreUtils::setAppLanguage(value.toString()));
+            written = wait(SharedPreUtils::setAppLanguage(value.toString())).ok();
             back = wait(SharedPreUtils::getAppLanguage());
         } else if (field == "keySelectLanguage") {
-            written = wait(SharedPreUtils::setSelectLanguage(value.toString()));
+            written = wait(SharedPreUtils::setSelectLanguage(value.toString())).ok();
             back = wait(SharedPreUtils::getSelectLanguage());
         } else if (field == "keyScanLanguage") {
-            written = wait(SharedPreUtils::setScanLanguage(value.toString()));
+            written = wait(SharedPreUtils::setScanLanguage(value.toString())).ok();
             back = wait(SharedPreUtils::getScanLanguage());
         } else if (field == "keySynthesisLanguage") {
-            written = wait(SharedPreUtils::setSynthesisLanguage(value.toString()));
+            written = wait(SharedPreUtils::setSynthesisLanguage(value.toString())).ok();
             back = wait(SharedPreUtils::getSynthesisLanguage());
         } else {
-            written = wait(SharedPreUtils::setPlaySpeed(value.toDouble()));
+            written = wait(SharedPreUtils::setPlaySpeed(value.toDouble())).ok();
             back = wait(SharedPreUtils::getPlaySpeed());
         }
         QVERIFY(written);
@@ -223,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(!file.contains(' ') || field == "keyScanLanguage" || field == "keySynthesisLanguage");
         // Every other member keeps its default and the order never changes.
         CacheInfo expected;
-        const CacheInfo read = CacheInfo::fromJsonText(file);
+        const CacheInfo read = CacheInfo::fromJsonText(file).value();
         expected.keyLocal = field == "keyLocal" ? value.toString() : expected.keyLocal;
         expected.keySelectLanguage = field == "keySelectLanguage" ? value.toString() : QString();
         expected.keyScanLanguage = field == "keyScanLanguage" ? value.toString() : QString();
@@ -293,8 +296,9 @@ private Q_SLOTS:
         for (const QByteArray& wrong :
              {QByteArray(",\"keyTypeIntoWindows\":1}"), QByteArray(",\"keyTypeAfterLine\":\"tab\"}"),
               QByteArray(",\"keyTypeAfterLine\":null}")}) {
-            QVERIFY_THROWS_EXCEPTION(std::exception,
-                                     CacheInfo::fromJsonText(QByteArray(kDefaults).replace("}", wrong)));
+            const Result<CacheInfo> read = CacheInfo::fromJsonText(QByteArray(kDefaults).replace("}", wrong));
+            QVERIFY2(!read, wrong.constData());
+            QCOMPARE(read.value(), CacheInfo());
         }
     }
 

@@ -733,7 +733,7 @@ private Q_SLOTS:
     void pauseOrStopRefusedLeavesTheState() {
         startWithHomePage();
         startReading(QStringLiteral("One two three"));
-        m_tts->pauseAnswer = 0;
+        m_tts->pauseAnswer = SpeechStatus::Refused;
         home()->readButton()->click();
         QTRY_COMPARE(m_tts->requests, QStringList{"pause"});
         settle();

@@ -85,7 +85,7 @@ private:
         const qint64 before = m_world.sinkSize();
         auto spoken = started(m_tts->speak(text));
         [&] { QTRY_COMPARE_WITH_TIMEOUT(m_events.changes(), (QStringList{"start", "completion"}), 20000); }();
-        if (QTest::currentTestFailed() || *spoken != 1) {
+        if (QTest::currentTestFailed() || *spoken != SpeechStatus::Done) {
             qWarning() << "reading failed:" << m_events.changes() << m_events.errors;
             return -1;
         }
@@ -395,7 +395,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_events.changes() == (QStringList{u"start"_qs, u"completion"_qs}), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(listed->has_value(), 90000);
         QVERIFY((*listed)->size() > 100);
-        QCOMPARE(spoken->value_or(0), 1);
+        QCOMPARE(spoken->value_or(SpeechStatus::Refused), SpeechStatus::Done);
     }
 
     void speaksIntoTheSink() {
@@ -432,7 +432,7 @@ private Q_SLOTS:
         qint64 bytes[3] = {};
         const double rates[3] = {0.25, 0.5, 0.75};
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(QCoro::waitFor(m_tts->setSpeechRate(rates[i])), 1);
+            QCOMPARE(QCoro::waitFor(m_tts->setSpeechRate(rates[i])), SpeechStatus::Done);
             bytes[i] = audioOf(text);
             QVERIFY(bytes[i] > 0);
         }
@@ -454,15 +454,15 @@ private Q_SLOTS:
         const QString text = sentences(3000);
         auto spoken = started(m_tts->speak(text));
         QTRY_VERIFY_WITH_TIMEOUT(m_events.progress.size() > 20, 10000);
-        QCOMPARE(*spoken, 1);
-        QCOMPARE(QCoro::waitFor(m_tts->pause()), 1);
+        QCOMPARE(*spoken, SpeechStatus::Done);
+        QCOMPARE(QCoro::waitFor(m_tts->pause()), SpeechStatus::Done);
         QTRY_COMPARE(m_events.changes(), (QStringList{"start", "pause"}));
         const int pausedAt = m_events.progress.last().start;
-        QCOMPARE(QCoro::waitFor(m_tts->pause()), 1); // already paused
+        QCOMPARE(QCoro::waitFor(m_tts->pause()), SpeechStatus::Done); // already paused
         m_events.clear();
 
         const QString next = sameText ? text : sentences(40);
-        QCOMPARE(QCoro::waitFor(m_tts->speak(next)), 1);
+        QCOMPARE(QCoro::waitFor(m_tts->speak(next)), SpeechStatus::Done);
         QTRY_VERIFY_WITH_TIMEOUT(!m_events.progress.isEmpty(), 10000);
         QCOMPARE(m_events.changes().value(0), event);
         if (sameText) {
@@ -474,7 +474,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(m_events.progress.first().start, 0);
         }
-        QCOMPARE(QCoro::waitFor(m_tts->stop()), 1);
+        QCOMPARE(QCoro::waitFor(m_tts->stop()), SpeechStatus::Done);
         QTRY_VERIFY(m_events.changes().contains(u"cancel"_qs) ||
                     m_events.changes().contains(u"completion"_qs));
     }
@@ -490,30 +490,30 @@ private Q_SLOTS:
         // Short pieces read fast, to be past the first pieces in a second or two.
         m_tts = std::make_unique<SpeechdTextToSpeechPlugin>(200);
         m_events.attach(*m_tts);
-        QCOMPARE(QCoro::waitFor(m_tts->setSpeechRate(1.0)), 1);
+        QCOMPARE(QCoro::waitFor(m_tts->setSpeechRate(1.0)), SpeechStatus::Done);
         const QString text = sentences(words);
         auto spoken = started(m_tts->speak(text));
         // Offsets stay those of the whole text, not of a piece.
         QTRY_VERIFY_WITH_TIMEOUT(!m_events.progress.isEmpty() && m_events.progress.last().start > 700, 15000);
-        QCOMPARE(*spoken, 1);
+        QCOMPARE(*spoken, SpeechStatus::Done);
         for (const SpeechEvents::Progress& p : m_events.progress) {
             QCOMPARE(text.mid(p.start, p.end - p.start), p.word);
         }
-        QCOMPARE(QCoro::waitFor(m_tts->stop()), 1);
+        QCOMPARE(QCoro::waitFor(m_tts->stop()), SpeechStatus::Done);
         QTRY_COMPARE(m_events.changes(), (QStringList{"start", "cancel"}));
         const qsizetype marks = m_events.progress.size();
         QTest::qWait(300);
-        QCOMPARE(m_events.progress.size(), marks);   // nothing more is read
-        QCOMPARE(QCoro::waitFor(m_tts->stop()), 1);  // nothing to stop is no failure
-        QCOMPARE(QCoro::waitFor(m_tts->pause()), 0); // nothing to pause is
+        QCOMPARE(m_events.progress.size(), marks);                       // nothing more is read
+        QCOMPARE(QCoro::waitFor(m_tts->stop()), SpeechStatus::Done);     // nothing to stop is no failure
+        QCOMPARE(QCoro::waitFor(m_tts->pause()), SpeechStatus::Refused); // nothing to pause is
     }
 
     void stopWhilePausedGivesCancel() {
         auto spoken = started(m_tts->speak(sentences(3000)));
         QTRY_VERIFY_WITH_TIMEOUT(!m_events.progress.isEmpty(), 10000);
-        QCOMPARE(QCoro::waitFor(m_tts->pause()), 1);
+        QCOMPARE(QCoro::waitFor(m_tts->pause()), SpeechStatus::Done);
         QTRY_COMPARE(m_events.changes(), (QStringList{"start", "pause"}));
-        QCOMPARE(QCoro::waitFor(m_tts->stop()), 1);
+        QCOMPARE(QCoro::waitFor(m_tts->stop()), SpeechStatus::Done);
         QTRY_COMPARE(m_events.changes(), (QStringList{"start", "pause", "cancel"}));
     }
 
@@ -557,11 +557,11 @@ private Q_SLOTS:
         qunsetenv("SPEECHD_CMD");
 
         QVERIFY((*voices)->isEmpty());
-        QVERIFY(**first != 1);
-        QVERIFY(**second != 1);
+        QVERIFY(**first != SpeechStatus::Done);
+        QVERIFY(**second != SpeechStatus::Done);
         QCOMPARE(m_events.changes(), (QStringList{"error", "error"}));
         QCOMPARE(warnings, 1);
-        QCOMPARE(QCoro::waitFor(m_tts->stop()), 1);
+        QCOMPARE(QCoro::waitFor(m_tts->stop()), SpeechStatus::Done);
     }
 };
 

@@ -163,9 +163,13 @@ void MyApp::build(PageFactory firstPage) {
     m_built = true;
     applyTextSettings(QPointer<AppScope>(m_scope));
     // The last session's text is back before any page can show or change it.
-    const qsizetype restored = m_journal->start(TextJournal::defaultFolder());
-    if (restored > 0 || !m_journal->unwritableFolder().isEmpty()) {
-        connect(m_navigator, &Navigator::pagesChanged, this, [this, restored] { announceJournal(restored); });
+    const QString folder = TextJournal::defaultFolder();
+    const Result<qsizetype> started = m_journal->start(folder);
+    if (started.value() > 0 || !started) {
+        connect(m_navigator, &Navigator::pagesChanged, this,
+                [this, restored = started.value(), unwritable = started ? QString() : folder] {
+                    announceJournal(restored, unwritable);
+                });
     }
     // Without its folder the text lives in memory only, and the user must know before closing the window.
     connect(m_journal, &TextJournal::writeFailed, this,
@@ -173,12 +177,11 @@ void MyApp::build(PageFactory firstPage) {
     m_navigator->push(firstPage ? firstPage() : new Page);
 }
 
-void MyApp::announceJournal(qsizetype restored) {
+void MyApp::announceJournal(qsizetype restored, const QString& unwritable) {
     if (!qobject_cast<HomePage*>(m_navigator->top())) {
         return;
     }
     disconnect(m_navigator, &Navigator::pagesChanged, this, nullptr);
-    const QString unwritable = m_journal->unwritableFolder();
     UIUtils::showToast(unwritable.isEmpty() ? S::of(this).hint_text_restored(locale().toString(restored))
                                             : S::of(this).hint_text_not_saved(unwritable));
 }

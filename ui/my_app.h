@@ -68,7 +68,8 @@ private:
     void build(PageFactory firstPage);
     void rebuild();
     // Tells, once the text area is on screen, what became of the last session's text.
-    void announceJournal(qsizetype restored);
+    // `unwritable` is the folder the journal could not write to, or "".
+    void announceJournal(qsizetype restored, const QString& unwritable);
 
     AppScope* m_scope;
     Navigator* m_navigator;

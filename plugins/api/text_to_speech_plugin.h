@@ -24,13 +24,21 @@ struct VoiceRecord {
     static bool localeBefore(const VoiceRecord& a, const VoiceRecord& b) { return a.locale < b.locale; }
 };
 
+// How a request to the synthesizer ended; the counterpart of the Bluetooth
+// plug-in's BleStatus. A refused request changed nothing and fires no event.
+enum class SpeechStatus {
+    Done,    // the synthesizer took the request (or there was nothing left to do)
+    Refused, // nothing to do it to (an empty text, pause with nothing read), overtaken by a
+             // later request, or the synthesizer failed (then its error event says why)
+};
+
 // The platform's text-to-speech service as the reader uses it: one engine, its
 // requests, and seven events reported through handlers set here.
 //
 // Every request and every handler call happens on the UI thread; a backend
 // does its slow work (starting the synthesizer, listing thousands of voices)
-// elsewhere, so no request blocks the event loop. Requests answer 1 on
-// success and another number on failure; none throws.
+// elsewhere, so no request blocks the event loop. Requests answer a
+// SpeechStatus; none throws.
 //
 // Scales shared by every backend:
 // - speech rate: 0.5 is the voice's normal speed, 0.25 about half as fast,
@@ -78,19 +86,19 @@ public:
     virtual QCoro::Task<std::optional<QList<VoiceRecord>>> keptVoices();
     // A language tag as voices() reports them ("en-US"); the synthesizer picks
     // its default voice for it.
-    virtual QCoro::Task<int> setLanguage(QString langId) = 0;
-    virtual QCoro::Task<int> setVoice(VoiceRecord voice) = 0;
-    virtual QCoro::Task<int> setVolume(double volume) = 0;
-    virtual QCoro::Task<int> setSpeechRate(double rate) = 0;
-    virtual QCoro::Task<int> setPitch(double pitch) = 0;
+    virtual QCoro::Task<SpeechStatus> setLanguage(QString langId) = 0;
+    virtual QCoro::Task<SpeechStatus> setVoice(VoiceRecord voice) = 0;
+    virtual QCoro::Task<SpeechStatus> setVolume(double volume) = 0;
+    virtual QCoro::Task<SpeechStatus> setSpeechRate(double rate) = 0;
+    virtual QCoro::Task<SpeechStatus> setPitch(double pitch) = 0;
     // Answers once the synthesizer took the text, not when it was spoken.
     // A reading in progress is replaced by this one.
-    virtual QCoro::Task<int> speak(QString text) = 0;
-    // 1 when the reading is paused (or already was); another number when
+    virtual QCoro::Task<SpeechStatus> speak(QString text) = 0;
+    // Done when the reading is paused (or already was); Refused when
     // nothing is being read or the synthesizer refused.
-    virtual QCoro::Task<int> pause() = 0;
-    // 1 when nothing is being read any more, also when nothing was.
-    virtual QCoro::Task<int> stop() = 0;
+    virtual QCoro::Task<SpeechStatus> pause() = 0;
+    // Done when nothing is being read any more, also when nothing was.
+    virtual QCoro::Task<SpeechStatus> stop() = 0;
 
 protected:
     // For backends: report an event to the handler set for it.

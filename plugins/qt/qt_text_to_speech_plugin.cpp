@@ -90,39 +90,39 @@ QCoro::Task<T> QtTextToSpeechPlugin::onEngine(std::function<T(QtSpeechEngine&)> 
     co_return co_await future;
 }
 
-QCoro::Task<int> QtTextToSpeechPlugin::request(std::function<bool(QtSpeechEngine&)> job) {
+QCoro::Task<SpeechStatus> QtTextToSpeechPlugin::request(std::function<bool(QtSpeechEngine&)> job) {
     // A named task: GCC 12 destroys temporaries of a co_await expression twice.
     QCoro::Task<bool> asking = onEngine<bool>(std::move(job), false);
     const bool ok = co_await asking;
-    co_return ok ? 1 : 0;
+    co_return ok ? SpeechStatus::Done : SpeechStatus::Refused;
 }
 
 QCoro::Task<QList<VoiceRecord>> QtTextToSpeechPlugin::voices() {
     return onEngine<QList<VoiceRecord>>([](QtSpeechEngine& engine) { return engine.voices(); }, {});
 }
 
-QCoro::Task<int> QtTextToSpeechPlugin::setLanguage(QString langId) {
+QCoro::Task<SpeechStatus> QtTextToSpeechPlugin::setLanguage(QString langId) {
     return request([langId](QtSpeechEngine& engine) { return engine.setLanguage(langId); });
 }
 
-QCoro::Task<int> QtTextToSpeechPlugin::setVoice(VoiceRecord voice) {
+QCoro::Task<SpeechStatus> QtTextToSpeechPlugin::setVoice(VoiceRecord voice) {
     return request([voice](QtSpeechEngine& engine) { return engine.setVoice(voice); });
 }
 
-QCoro::Task<int> QtTextToSpeechPlugin::setVolume(double volume) {
+QCoro::Task<SpeechStatus> QtTextToSpeechPlugin::setVolume(double volume) {
     const double value = std::isnan(volume) ? 1.0 : std::clamp(volume, 0.0, 1.0);
     return request([value](QtSpeechEngine& engine) { return engine.setVolume(value); });
 }
 
-QCoro::Task<int> QtTextToSpeechPlugin::setSpeechRate(double rate) {
+QCoro::Task<SpeechStatus> QtTextToSpeechPlugin::setSpeechRate(double rate) {
     return request([value = qtRate(rate)](QtSpeechEngine& engine) { return engine.setRate(value); });
 }
 
-QCoro::Task<int> QtTextToSpeechPlugin::setPitch(double pitch) {
+QCoro::Task<SpeechStatus> QtTextToSpeechPlugin::setPitch(double pitch) {
     return request([value = qtPitch(pitch)](QtSpeechEngine& engine) { return engine.setPitch(value); });
 }
 
-QCoro::Task<int> QtTextToSpeechPlugin::speak(QString text) {
+QCoro::Task<SpeechStatus> QtTextToSpeechPlugin::speak(QString text) {
     if (text.isEmpty()) {
         return request([](QtSpeechEngine&) { return false; });
     }
@@ -135,11 +135,11 @@ QCoro::Task<int> QtTextToSpeechPlugin::speak(QString text) {
     return request([text](QtSpeechEngine& engine) { return engine.say(text); });
 }
 
-QCoro::Task<int> QtTextToSpeechPlugin::pause() {
+QCoro::Task<SpeechStatus> QtTextToSpeechPlugin::pause() {
     return request([](QtSpeechEngine& engine) { return engine.pause(); });
 }
 
-QCoro::Task<int> QtTextToSpeechPlugin::stop() {
+QCoro::Task<SpeechStatus> QtTextToSpeechPlugin::stop() {
     if (m_state == QTextToSpeech::Speaking || m_state == QTextToSpeech::Paused) {
         m_stopping = true;
     }

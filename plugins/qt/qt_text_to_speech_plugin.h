@@ -36,14 +36,14 @@ public:
     ~QtTextToSpeechPlugin() override;
 
     QCoro::Task<QList<VoiceRecord>> voices() override;
-    QCoro::Task<int> setLanguage(QString langId) override;
-    QCoro::Task<int> setVoice(VoiceRecord voice) override;
-    QCoro::Task<int> setVolume(double volume) override;
-    QCoro::Task<int> setSpeechRate(double rate) override;
-    QCoro::Task<int> setPitch(double pitch) override;
-    QCoro::Task<int> speak(QString text) override;
-    QCoro::Task<int> pause() override;
-    QCoro::Task<int> stop() override;
+    QCoro::Task<SpeechStatus> setLanguage(QString langId) override;
+    QCoro::Task<SpeechStatus> setVoice(VoiceRecord voice) override;
+    QCoro::Task<SpeechStatus> setVolume(double volume) override;
+    QCoro::Task<SpeechStatus> setSpeechRate(double rate) override;
+    QCoro::Task<SpeechStatus> setPitch(double pitch) override;
+    QCoro::Task<SpeechStatus> speak(QString text) override;
+    QCoro::Task<SpeechStatus> pause() override;
+    QCoro::Task<SpeechStatus> stop() override;
 
     // Qt's scales (-1..1, 0 normal) from the reader's; the rate as the speechd
     // backend maps it, since Qt's speechd engine hands rate * 100 to it.
@@ -53,7 +53,7 @@ public:
 private:
     template <typename T>
     QCoro::Task<T> onEngine(std::function<T(QtSpeechEngine&)> job, T fallback);
-    QCoro::Task<int> request(std::function<bool(QtSpeechEngine&)> job);
+    QCoro::Task<SpeechStatus> request(std::function<bool(QtSpeechEngine&)> job);
     void onStateChanged(QTextToSpeech::State state, const QString& errorText);
 
     QThread m_thread;

@@ -184,7 +184,7 @@ QCoro::Task<QList<VoiceRecord>> SpeechdTextToSpeechPlugin::listVoices() {
     co_return *m_voices;
 }
 
-QCoro::Task<int> SpeechdTextToSpeechPlugin::setting(std::function<bool(SpeechdConnection&)> apply) {
+QCoro::Task<SpeechStatus> SpeechdTextToSpeechPlugin::setting(std::function<bool(SpeechdConnection&)> apply) {
     QPointer<SpeechdTextToSpeechPlugin> self(this);
     QCoro::Task<std::pair<bool, QString>> applying = onWorker<std::pair<bool, QString>>(
         [apply = std::move(apply)](SpeechdConnection& connection) {
@@ -196,36 +196,36 @@ QCoro::Task<int> SpeechdTextToSpeechPlugin::setting(std::function<bool(SpeechdCo
     if (!outcome.first && self) {
         reportUnavailable(outcome.second);
     }
-    co_return outcome.first ? 1 : 0;
+    co_return outcome.first ? SpeechStatus::Done : SpeechStatus::Refused;
 }
 
-QCoro::Task<int> SpeechdTextToSpeechPlugin::setLanguage(QString langId) {
+QCoro::Task<SpeechStatus> SpeechdTextToSpeechPlugin::setLanguage(QString langId) {
     return setting([langId](SpeechdConnection& connection) { return connection.setLanguage(langId); });
 }
 
-QCoro::Task<int> SpeechdTextToSpeechPlugin::setVoice(VoiceRecord voice) {
+QCoro::Task<SpeechStatus> SpeechdTextToSpeechPlugin::setVoice(VoiceRecord voice) {
     return setting([name = voice.name](SpeechdConnection& connection) { return connection.setVoice(name); });
 }
 
-QCoro::Task<int> SpeechdTextToSpeechPlugin::setVolume(double volume) {
+QCoro::Task<SpeechStatus> SpeechdTextToSpeechPlugin::setVolume(double volume) {
     return setting([value = speechdVolume(volume)](SpeechdConnection& connection) {
         return connection.setVolume(value);
     });
 }
 
-QCoro::Task<int> SpeechdTextToSpeechPlugin::setSpeechRate(double rate) {
+QCoro::Task<SpeechStatus> SpeechdTextToSpeechPlugin::setSpeechRate(double rate) {
     return setting(
         [value = speechdRate(rate)](SpeechdConnection& connection) { return connection.setRate(value); });
 }
 
-QCoro::Task<int> SpeechdTextToSpeechPlugin::setPitch(double pitch) {
+QCoro::Task<SpeechStatus> SpeechdTextToSpeechPlugin::setPitch(double pitch) {
     return setting(
         [value = speechdPitch(pitch)](SpeechdConnection& connection) { return connection.setPitch(value); });
 }
 
-QCoro::Task<int> SpeechdTextToSpeechPlugin::speak(QString text) {
+QCoro::Task<SpeechStatus> SpeechdTextToSpeechPlugin::speak(QString text) {
     if (text.isEmpty()) {
-        co_return 0;
+        co_return SpeechStatus::Refused;
     }
     if (m_state == State::Paused && text == m_reading.text) {
         m_state = State::Speaking;
@@ -251,7 +251,7 @@ QCoro::Task<int> SpeechdTextToSpeechPlugin::speak(QString text) {
         SpeechdScript{});
     SpeechdScript script = co_await scripting;
     if (!self || run != m_run || m_state != State::Speaking) {
-        co_return 0; // stopped or replaced before the text went out
+        co_return SpeechStatus::Refused; // stopped or replaced before the text went out
     }
     m_reading = Reading{};
     m_reading.text = text;
@@ -260,7 +260,7 @@ QCoro::Task<int> SpeechdTextToSpeechPlugin::speak(QString text) {
     co_return co_await send(run, 0, 0);
 }
 
-QCoro::Task<int> SpeechdTextToSpeechPlugin::send(quint64 run, int piece, int from) {
+QCoro::Task<SpeechStatus> SpeechdTextToSpeechPlugin::send(quint64 run, int piece, int from) {
     QPointer<SpeechdTextToSpeechPlugin> self(this);
     const QString ssml = speechdSsml(m_reading.text, m_reading.script, piece, from);
     ++m_sendsInFlight;
@@ -275,7 +275,7 @@ QCoro::Task<int> SpeechdTextToSpeechPlugin::send(quint64 run, int piece, int fro
         SayOutcome{std::nullopt, QStringLiteral("speech plug-in shut down")});
     const SayOutcome outcome = co_await saying;
     if (!self) {
-        co_return 0;
+        co_return SpeechStatus::Refused;
     }
     --m_sendsInFlight;
     const bool current = run == m_run && m_state != State::Idle && m_state != State::Paused;
@@ -305,9 +305,9 @@ QCoro::Task<int> SpeechdTextToSpeechPlugin::send(quint64 run, int piece, int fro
         if (current) {
             fail(outcome.error);
         }
-        co_return 0;
+        co_return SpeechStatus::Refused;
     }
-    co_return 1;
+    co_return SpeechStatus::Done;
 }
 
 void SpeechdTextToSpeechPlugin::feed() {
@@ -407,26 +407,26 @@ void SpeechdTextToSpeechPlugin::reportUnavailable(const QString& error) {
     }
 }
 
-QCoro::Task<int> SpeechdTextToSpeechPlugin::pause() {
+QCoro::Task<SpeechStatus> SpeechdTextToSpeechPlugin::pause() {
     if (m_state == State::Paused) {
-        co_return 1;
+        co_return SpeechStatus::Done;
     }
     if (m_state != State::Speaking) {
-        co_return 0;
+        co_return SpeechStatus::Refused;
     }
     co_return co_await cancelInto(State::Pausing);
 }
 
-QCoro::Task<int> SpeechdTextToSpeechPlugin::stop() {
+QCoro::Task<SpeechStatus> SpeechdTextToSpeechPlugin::stop() {
     switch (m_state) {
     case State::Idle:
     case State::Stopping:
-        co_return 1;
+        co_return SpeechStatus::Done;
     case State::Paused:
         endRun(State::Idle);
         QMetaObject::invokeMethod(
             this, [this] { notifyCancel(); }, Qt::QueuedConnection);
-        co_return 1;
+        co_return SpeechStatus::Done;
     case State::Speaking:
     case State::Pausing:
         break;
@@ -436,27 +436,27 @@ QCoro::Task<int> SpeechdTextToSpeechPlugin::stop() {
 
 // Pause and stop both cancel the reading and wait in `waiting` for the
 // service's cancel event, settling on their own if it never comes.
-QCoro::Task<int> SpeechdTextToSpeechPlugin::cancelInto(State waiting) {
+QCoro::Task<SpeechStatus> SpeechdTextToSpeechPlugin::cancelInto(State waiting) {
     QPointer<SpeechdTextToSpeechPlugin> self(this);
     m_state = waiting;
     const quint64 run = m_run;
     QCoro::Task<bool> cancelling = cancel();
     const bool ok = co_await cancelling;
     if (!self) {
-        co_return 0;
+        co_return SpeechStatus::Refused;
     }
     if (!ok) {
         if (run == m_run) {
             fail(QStringLiteral("connection to speech-dispatcher lost"));
         }
-        co_return 0;
+        co_return SpeechStatus::Refused;
     }
     QTimer::singleShot(kCancelGrace, this, [this, run, waiting] {
         if (run == m_run && m_state == waiting) {
             settleCancel();
         }
     });
-    co_return 1;
+    co_return SpeechStatus::Done;
 }
 
 QCoro::Task<> SpeechdTextToSpeechPlugin::checkServer() {

@@ -63,14 +63,14 @@ public:
     // and keeps a list that differs from the kept one.
     QCoro::Task<QList<VoiceRecord>> voices() override;
     QCoro::Task<std::optional<QList<VoiceRecord>>> keptVoices() override;
-    QCoro::Task<int> setLanguage(QString langId) override;
-    QCoro::Task<int> setVoice(VoiceRecord voice) override;
-    QCoro::Task<int> setVolume(double volume) override;
-    QCoro::Task<int> setSpeechRate(double rate) override;
-    QCoro::Task<int> setPitch(double pitch) override;
-    QCoro::Task<int> speak(QString text) override;
-    QCoro::Task<int> pause() override;
-    QCoro::Task<int> stop() override;
+    QCoro::Task<SpeechStatus> setLanguage(QString langId) override;
+    QCoro::Task<SpeechStatus> setVoice(VoiceRecord voice) override;
+    QCoro::Task<SpeechStatus> setVolume(double volume) override;
+    QCoro::Task<SpeechStatus> setSpeechRate(double rate) override;
+    QCoro::Task<SpeechStatus> setPitch(double pitch) override;
+    QCoro::Task<SpeechStatus> speak(QString text) override;
+    QCoro::Task<SpeechStatus> pause() override;
+    QCoro::Task<SpeechStatus> stop() override;
 
 private:
     enum class State { Idle, Speaking, Pausing, Paused, Stopping };
@@ -90,11 +90,11 @@ private:
     template <typename T>
     QCoro::Task<T> onWorker(std::function<T(SpeechdConnection&)> job, T fallback);
     QCoro::Task<bool> cancel();
-    QCoro::Task<int> cancelInto(State waiting);
-    QCoro::Task<int> setting(std::function<bool(SpeechdConnection&)> apply);
+    QCoro::Task<SpeechStatus> cancelInto(State waiting);
+    QCoro::Task<SpeechStatus> setting(std::function<bool(SpeechdConnection&)> apply);
     QCoro::Task<QList<VoiceRecord>> listVoices();
 
-    QCoro::Task<int> send(quint64 run, int piece, int from);
+    QCoro::Task<SpeechStatus> send(quint64 run, int piece, int from);
     void feed();
     void onEvent(const SpeechdEvent& event);
     void handle(const SpeechdEvent& event, int piece);

@@ -24,42 +24,42 @@ void FakeTextToSpeech::releaseVoices() {
     }
 }
 
-QCoro::Task<int> FakeTextToSpeech::setLanguage(QString langId) {
+QCoro::Task<SpeechStatus> FakeTextToSpeech::setLanguage(QString langId) {
     requests << QStringLiteral("setLanguage:") + langId;
-    co_return 1;
+    co_return SpeechStatus::Done;
 }
 
-QCoro::Task<int> FakeTextToSpeech::setVoice(VoiceRecord voice) {
+QCoro::Task<SpeechStatus> FakeTextToSpeech::setVoice(VoiceRecord voice) {
     requests << QStringLiteral("setVoice:") + voice.locale + QLatin1Char('/') + voice.name;
-    co_return 1;
+    co_return SpeechStatus::Done;
 }
 
-QCoro::Task<int> FakeTextToSpeech::setVolume(double volume) {
+QCoro::Task<SpeechStatus> FakeTextToSpeech::setVolume(double volume) {
     requests << QStringLiteral("setVolume:") + LoggerUtils::doubleText(volume);
-    co_return 1;
+    co_return SpeechStatus::Done;
 }
 
-QCoro::Task<int> FakeTextToSpeech::setSpeechRate(double rate) {
+QCoro::Task<SpeechStatus> FakeTextToSpeech::setSpeechRate(double rate) {
     requests << QStringLiteral("setSpeechRate:") + LoggerUtils::doubleText(rate);
-    co_return 1;
+    co_return SpeechStatus::Done;
 }
 
-QCoro::Task<int> FakeTextToSpeech::setPitch(double pitch) {
+QCoro::Task<SpeechStatus> FakeTextToSpeech::setPitch(double pitch) {
     requests << QStringLiteral("setPitch:") + LoggerUtils::doubleText(pitch);
-    co_return 1;
+    co_return SpeechStatus::Done;
 }
 
-QCoro::Task<int> FakeTextToSpeech::speak(QString text) {
+QCoro::Task<SpeechStatus> FakeTextToSpeech::speak(QString text) {
     requests << QStringLiteral("speak:") + text;
-    co_return 1;
+    co_return SpeechStatus::Done;
 }
 
-QCoro::Task<int> FakeTextToSpeech::pause() {
+QCoro::Task<SpeechStatus> FakeTextToSpeech::pause() {
     requests << QStringLiteral("pause");
     co_return pauseAnswer;
 }
 
-QCoro::Task<int> FakeTextToSpeech::stop() {
+QCoro::Task<SpeechStatus> FakeTextToSpeech::stop() {
     requests << QStringLiteral("stop");
     co_return stopAnswer;
 }

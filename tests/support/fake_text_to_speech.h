@@ -22,14 +22,14 @@ public:
 
     QCoro::Task<QList<VoiceRecord>> voices() override;
     QCoro::Task<std::optional<QList<VoiceRecord>>> keptVoices() override;
-    QCoro::Task<int> setLanguage(QString langId) override;
-    QCoro::Task<int> setVoice(VoiceRecord voice) override;
-    QCoro::Task<int> setVolume(double volume) override;
-    QCoro::Task<int> setSpeechRate(double rate) override;
-    QCoro::Task<int> setPitch(double pitch) override;
-    QCoro::Task<int> speak(QString text) override;
-    QCoro::Task<int> pause() override;
-    QCoro::Task<int> stop() override;
+    QCoro::Task<SpeechStatus> setLanguage(QString langId) override;
+    QCoro::Task<SpeechStatus> setVoice(VoiceRecord voice) override;
+    QCoro::Task<SpeechStatus> setVolume(double volume) override;
+    QCoro::Task<SpeechStatus> setSpeechRate(double rate) override;
+    QCoro::Task<SpeechStatus> setPitch(double pitch) override;
+    QCoro::Task<SpeechStatus> speak(QString text) override;
+    QCoro::Task<SpeechStatus> pause() override;
+    QCoro::Task<SpeechStatus> stop() override;
 
     // The list voices() gives. With holdVoices set, voices() waits for releaseVoices() (every
     // question asked until then).
@@ -40,8 +40,8 @@ public:
     void releaseVoices();
     bool isVoiceListPending() const { return !m_pendingVoices.isEmpty(); }
 
-    int pauseAnswer = 1;
-    int stopAnswer = 1;
+    SpeechStatus pauseAnswer = SpeechStatus::Done;
+    SpeechStatus stopAnswer = SpeechStatus::Done;
 
     QStringList requests;
     // The requests whose text starts with `prefix`.

@@ -45,7 +45,8 @@ bool JournalModel::run(int steps) {
     auto journal = std::make_unique<TextJournal>(&controller, nullptr, &m_disk);
     // A small slack folds the journal into snapshots often, at varied moments.
     journal->setCompactSlack(m_pick(0, 3) * 64);
-    journal->start(m_folder);
+    // A start the disk refuses is what checkRestored() below catches by the text that came back.
+    static_cast<void>(journal->start(m_folder));
     if (!checkRestored(controller.text())) {
         return false;
     }

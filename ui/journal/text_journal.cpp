@@ -40,7 +40,8 @@ TextJournal::~TextJournal() {
     // A snapshot the files still owe (after a failed write) is written before the program goes;
     // the writer then writes what is queued.
     if (m_writer && m_controller) {
-        flush();
+        // Nothing is left to tell at this point: a failed write was told as it happened (writeFailed).
+        static_cast<void>(flush());
     }
 }
 
@@ -49,26 +50,26 @@ QString TextJournal::defaultFolder() {
     return documents.isEmpty() ? QString() : AppFolder::in(documents) + QStringLiteral("/journal");
 }
 
-qsizetype TextJournal::start(const QString& folder) {
+Result<qsizetype> TextJournal::start(const QString& folder) {
     if (folder.isEmpty() || !m_controller || m_writer) {
         return 0;
     }
     if (!m_disk->makeFolder(folder)) {
         LoggerUtils::d(QStringLiteral("journal off: cannot create ") + folder);
-        m_unwritableFolder = folder;
-        return 0;
+        return Result<qsizetype>::failure(QStringLiteral("cannot create ") + folder);
     }
     m_lock = std::make_unique<QLockFile>(folder + QStringLiteral("/journal.lock"));
     m_lock->setStaleLockTime(0); // a crashed copy's lock is taken over by its process id, never by age
     if (!m_lock->tryLock(0)) {
-        if (m_lock->error() == QLockFile::LockFailedError) {
-            LoggerUtils::d(QStringLiteral("journal off: in use by another copy"));
-        } else {
-            LoggerUtils::d(QStringLiteral("journal off: cannot write ") + folder);
-            m_unwritableFolder = folder;
-        }
+        const bool inUse = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
-        return 0;
+        if (inUse) {
+            // Not a failure: that copy keeps the text on disk, this one in memory.
+            LoggerUtils::d(QStringLiteral("journal off: in use by another copy"));
+            return 0;
+        }
+        LoggerUtils::d(QStringLiteral("journal off: cannot write ") + folder);
+        return Result<qsizetype>::failure(QStringLiteral("cannot write ") + folder);
     }
     const QString snapshotPath = JournalWriter::snapshotPath(folder);
     const QString journalPath = JournalWriter::journalPath(folder);
@@ -113,9 +114,9 @@ qsizetype TextJournal::start(const QString& folder) {
     return restored.text.size();
 }
 
-bool TextJournal::flush() {
+Result<void> TextJournal::flush() {
     if (!m_writer) {
-        return false;
+        return Result<void>::failure(QStringLiteral("nothing is journaled"));
     }
     m_writer->check();
     m_writer->flush();
@@ -123,7 +124,10 @@ bool TextJournal::flush() {
         compact(m_controller->text());
         m_writer->flush();
     }
-    return !m_writer->needsSnapshot();
+    if (m_writer->needsSnapshot()) {
+        return Result<void>::failure(QStringLiteral("the journal's files could not be written"));
+    }
+    return Result<void>::success();
 }
 
 void TextJournal::mend() {

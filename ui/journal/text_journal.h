@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/base/result.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,14 +41,14 @@ public:
 
     // Restores the last text into the controller (replacing what it holds) and
     // journals every change from then on. `folder` "" journals nothing. Gives
-    // how many characters came back. Logs one line.
-    qsizetype start(const QString& folder);
+    // how many characters came back (0 also when another copy of the program
+    // holds the folder). A failure when `folder` cannot be written to: the text
+    // is then kept in memory only. Logs one line.
+    Result<qsizetype> start(const QString& folder);
     bool isJournaling() const { return m_writer != nullptr; }
-    // The folder start() could not write to, or "": the text is then kept in memory only.
-    QString unwritableFolder() const { return m_unwritableFolder; }
-    // Blocks until every change so far is on disk, writing a snapshot the
-    // files still owe. False when they could not be brought there (or nothing is journaled).
-    bool flush();
+    // Blocks until every change so far is on disk, writing a snapshot the files
+    // still owe. A failure when they could not be brought there (or nothing is journaled).
+    Result<void> flush();
     // The journal is folded into a snapshot once it holds this many bytes more than twice the text.
     void setCompactSlack(qsizetype bytes) { m_compactSlack = bytes; }
 
@@ -71,7 +72,6 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<JournalWriter> m_writer;
     QFileSystemWatcher* m_watcher = nullptr;
-    QString m_unwritableFolder;
     quint64 m_generation = 0;
     qsizetype m_journalBytes = 0;
     qsizetype m_compactSlack = kCompactSlack;

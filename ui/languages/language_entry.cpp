@@ -20,13 +20,8 @@ QVariantMap LanguageEntry::toMap() const {
     return map;
 }
 
-std::optional<QList<LanguageEntry>> LanguageEntry::listFromJson(const QByteArray& json, QString* error) {
-    const auto fail = [error](const QString& why) -> std::optional<QList<LanguageEntry>> {
-        if (error) {
-            *error = why;
-        }
-        return std::nullopt;
-    };
+Result<QList<LanguageEntry>> LanguageEntry::listFromJson(const QByteArray& json) {
+    const auto fail = [](const QString& why) { return Result<QList<LanguageEntry>>::failure(why); };
     const nlohmann::ordered_json document =
         nlohmann::ordered_json::parse(json.cbegin(), json.cend(), nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded()) {

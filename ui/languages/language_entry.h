@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/base/result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
-#include <optional>
 
 // One language of the language list asset (assets/config/language.json): the
 // identifier the pen, the speech synthesizer and the PDF font go by, and its
@@ -31,9 +30,9 @@ struct APP_EXPORT LanguageEntry {
 
     // Decodes the asset's text: an object whose "language" is a list of objects,
     // each with a text "langId"; its "subname_" texts are taken as they are.
-    // Other keys are not read. On any fault the result is none and `error`
-    // (when given) says what was wrong.
-    static std::optional<QList<LanguageEntry>> listFromJson(const QByteArray& json, QString* error = nullptr);
+    // Other keys are not read. On any fault the result is a failure that says
+    // what was wrong.
+    static Result<QList<LanguageEntry>> listFromJson(const QByteArray& json);
 
     friend bool operator==(const LanguageEntry&, const LanguageEntry&) = default;
 };

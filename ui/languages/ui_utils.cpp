@@ -18,13 +18,13 @@ QCoro::Task<QList<LanguageEntry>> UIUtils::getConfigLanguages(QString asset) {
                        file.errorString());
         co_return {};
     }
-    QString error;
-    std::optional<QList<LanguageEntry>> entries = LanguageEntry::listFromJson(file.readAll(), &error);
+    Result<QList<LanguageEntry>> entries = LanguageEntry::listFromJson(file.readAll());
     if (!entries) {
-        LoggerUtils::d(QStringLiteral("get config languages failed: ") + asset + QStringLiteral(" ") + error);
+        LoggerUtils::d(QStringLiteral("get config languages failed: ") + asset + QStringLiteral(" ") +
+                       entries.error());
         co_return {};
     }
-    co_return std::move(*entries);
+    co_return std::move(entries).value();
 }
 
 QString UIUtils::defaultConfigLanguage(const QString& appLanguage, const QList<LanguageEntry>& entries) {

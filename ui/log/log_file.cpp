@@ -27,33 +27,41 @@ QByteArray LogFile::line(const QTime& time, const QString& message) {
 namespace {
 
 // A failure of the log is never logged: it would only ask for another failing line.
-bool appendBytes(const QString& file, const QByteArray& bytes) {
+Result<void> appendBytes(const QString& file, const QByteArray& bytes) {
     if (!QFileInfo::exists(file) && !QDir().mkpath(QFileInfo(file).absolutePath())) {
-        return false;
+        return Result<void>::failure(QStringLiteral("cannot create the folder ") +
+                                     QFileInfo(file).absolutePath());
     }
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return false;
+        return Result<void>::failure(out.errorString());
     }
     if (out.write(bytes) != bytes.size() || !out.flush()) {
-        return false;
+        return Result<void>::failure(out.errorString());
     }
     out.close();
-    return out.error() == QFileDevice::NoError;
+    if (out.error() != QFileDevice::NoError) {
+        return Result<void>::failure(out.errorString());
+    }
+    return Result<void>::success();
 }
 
 } // namespace
 
-QString LogFile::append(const QString& message, const QDateTime& loggedAt) {
+Result<QString> LogFile::append(const QString& message, const QDateTime& loggedAt) {
     if (message.isEmpty()) {
-        return {};
+        return Result<QString>::failure(QStringLiteral("empty message"));
     }
     const QString documents = AppFolder::documentsDirectory();
     if (documents.isEmpty()) {
-        return {};
+        return Result<QString>::failure(QStringLiteral("no documents folder"));
     }
     const QString file = path(documents, loggedAt.date().day());
-    return appendBytes(file, line(loggedAt.time(), message)) ? file : QString();
+    const Result<void> appended = appendBytes(file, line(loggedAt.time(), message));
+    if (!appended) {
+        return Result<QString>::failure(appended.error());
+    }
+    return file;
 }
 
 void LogFile::appendAll(const std::deque<Entry>& entries) {
@@ -73,14 +81,15 @@ void LogFile::appendAll(const std::deque<Entry>& entries) {
         const QDateTime loggedAt = QDateTime::fromMSecsSinceEpoch(entry.msecsSinceEpoch);
         const int lineDay = loggedAt.date().day();
         if (lineDay != day && !pending.isEmpty()) {
-            appendBytes(path(documents, day), pending);
+            // Lines a day file refuses are lost: the log has nowhere to say so.
+            static_cast<void>(appendBytes(path(documents, day), pending));
             pending.clear();
         }
         day = lineDay;
         pending.append(line(loggedAt.time(), entry.message));
     }
     if (!pending.isEmpty()) {
-        appendBytes(path(documents, day), pending);
+        static_cast<void>(appendBytes(path(documents, day), pending));
     }
 }
 

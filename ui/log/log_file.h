@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/base/result.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,8 +20,9 @@ public:
     // A line feed, then 9:5:7:42 (no leading zeros), two spaces and the message, as UTF-8.
     static QByteArray line(const QTime& time, const QString& message);
     // Appends the line for `message`, logged at `loggedAt` (local time), to that
-    // day's file and returns the file's path, or "" when nothing was written.
-    static QString append(const QString& message, const QDateTime& loggedAt);
+    // day's file and gives the file's path; a failure (an empty message, no
+    // documents folder, a file that refused the line) says why nothing was written.
+    static Result<QString> append(const QString& message, const QDateTime& loggedAt);
 
     struct Entry {
         QString message;
@@ -28,6 +30,7 @@ public:
     };
     // Appends the lines of `entries` in order, each to the file of its day. Each run of lines of one day is
     // written with one open and one write: the writer thread keeps up with a pen at its peak rate this way.
+    // Lines a file refuses are dropped without a word: the log cannot report its own failure.
     static void appendAll(const std::deque<Entry>& entries);
     // Deletes the day files last written more than `days` days before `now`:
     // a file per day of the month would otherwise keep every month's lines for

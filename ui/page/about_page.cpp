@@ -134,7 +134,7 @@ QCoro::Task<void> aboutPage::_openAgreementPage(QString path) {
 
 QCoro::Task<void> aboutPage::openWebsite() {
     // Nothing here touches the page after the wait: it may be gone by then.
-    const bool opened = co_await FileUtils::openURL();
+    const Result<void> opened = co_await FileUtils::openURL();
     if (!opened) {
         LoggerUtils::d(QStringLiteral("无法打开 ") + AppSettings::websiteAddress());
     }

@@ -135,13 +135,13 @@ QCoro::Task<void> HomeBottomNavWidget::_onTabTapped(int index) {
     showHighlight();
 
     exportStarted();
-    QString path;
+    Result<QString> exported = QString();
     switch (index) {
     case 0:
-        path = co_await FileUtils::textToTXT(text);
+        exported = co_await FileUtils::textToTXT(text);
         break;
     case 1:
-        path = co_await FileUtils::textToRTF(text);
+        exported = co_await FileUtils::textToRTF(text);
         break;
     default: {
         const QString stored = co_await SharedPreUtils::getScanLanguage();
@@ -155,7 +155,7 @@ QCoro::Task<void> HomeBottomNavWidget::_onTabTapped(int index) {
                 LoggerUtils::d(QStringLiteral("export pdf: unreadable scan language, using ") + langId);
             }
         }
-        path = co_await FileUtils::textToPDF(langId, text);
+        exported = co_await FileUtils::textToPDF(langId, text);
         break;
     }
     }
@@ -163,11 +163,12 @@ QCoro::Task<void> HomeBottomNavWidget::_onTabTapped(int index) {
         self->exportEnded();
     }
 
-    if (path.isEmpty()) {
+    const QString path = exported.value();
+    if (!exported) {
         UIUtils::showToast(s.hint_write_failed());
     } else {
         LoggerUtils::d(platformLine());
-        const bool opened = co_await FileUtils::openFile(path);
+        const Result<void> opened = co_await FileUtils::openFile(path);
         if (!opened) {
             UIUtils::showToast(s.hint_write_success(path));
         }

@@ -150,6 +150,7 @@ QCoro::Task<void> MyHomePage::_checkSelectLanguage() {
     const QString id = co_await UIUtils::getDefaultConfigLanguage();
     LoggerUtils::d(QStringLiteral("set default select language:") + id);
     if (!id.isEmpty()) {
+        // Not awaited: the store logs a failure, and the next start works the language out again.
         SharedPreUtils::setSelectLanguage(id);
     }
 }

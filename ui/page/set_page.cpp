@@ -85,6 +85,7 @@ setPage::setPage(QWidget* parent)
         if (AppScope* scope = AppScope::of(this)) {
             scope->readingDisplayProvider().setDisplay(display);
         }
+        // Not awaited: the store logs a failure; the choice holds for this run all the same.
         SharedPreUtils::setReadingDisplay(display);
     });
 
@@ -95,10 +96,12 @@ setPage::setPage(QWidget* parent)
         if (AppScope* scope = AppScope::of(this)) {
             scope->bleResultProvider().setLinePerScan(on);
         }
+        // Not awaited: the store logs a failure; the choice holds for this run all the same.
         SharedPreUtils::setLinePerScan(on);
     });
     connect(m_spellCheck, &QCheckBox::toggled, this, [](bool on) {
         SpellChecker::instance().setEnabled(on);
+        // Not awaited: the store logs a failure; the choice holds for this run all the same.
         SharedPreUtils::setSpellCheck(on);
     });
     build();

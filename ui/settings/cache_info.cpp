@@ -57,7 +57,10 @@ std::string utf8(const QString& value) {
 
 } // namespace
 
-CacheInfo CacheInfo::fromJson(const Json& map) {
+namespace {
+
+// fromJson's reading: throws std::runtime_error at the first member that does not fit.
+CacheInfo readRecord(const Json& map) {
     if (!map.is_object()) {
         throw std::runtime_error(std::string("settings must be a JSON object, not ") + map.type_name());
     }
@@ -73,9 +76,9 @@ CacheInfo CacheInfo::fromJson(const Json& map) {
     }
     if (map.contains("keyTypeAfterLine")) {
         info.keyTypeAfterLine = text(map, "keyTypeAfterLine");
-        if (info.keyTypeAfterLine != QLatin1String(kAfterLineSpace) &&
-            info.keyTypeAfterLine != QLatin1String(kAfterLineNewLine) &&
-            info.keyTypeAfterLine != QLatin1String(kAfterLineNone)) {
+        if (info.keyTypeAfterLine != QLatin1String(CacheInfo::kAfterLineSpace) &&
+            info.keyTypeAfterLine != QLatin1String(CacheInfo::kAfterLineNewLine) &&
+            info.keyTypeAfterLine != QLatin1String(CacheInfo::kAfterLineNone)) {
             throw std::runtime_error("keyTypeAfterLine must be space, newline or none");
         }
     }
@@ -87,6 +90,18 @@ CacheInfo CacheInfo::fromJson(const Json& map) {
         info.keyReading = ReadingDisplay::fromJson(member(map, "keyReading"));
     }
     return info;
+}
+
+} // namespace
+
+Result<CacheInfo> CacheInfo::fromJson(const Json& map) {
+    // The member readers throw at the first member that does not fit: the parse ends here, and so does the
+    // throw.
+    try {
+        return readRecord(map);
+    } catch (const std::exception& error) {
+        return Result<CacheInfo>::failure(QString::fromUtf8(error.what()));
+    }
 }
 
 Json CacheInfo::toJson() const {
@@ -118,9 +133,15 @@ Json CacheInfo::toJson() const {
     return map;
 }
 
-CacheInfo CacheInfo::fromJsonText(const QByteArray& utf8Bytes) {
-    // parse() validates UTF-8 inside strings and rejects lone surrogate escapes.
-    const Json decoded = Json::parse(utf8Bytes.constBegin(), utf8Bytes.constEnd());
+Result<CacheInfo> CacheInfo::fromJsonText(const QByteArray& utf8Bytes) {
+    // parse() validates UTF-8 inside strings and rejects lone surrogate escapes. It throws on
+    // bytes that are not JSON; that throw ends here too.
+    Json decoded;
+    try {
+        decoded = Json::parse(utf8Bytes.constBegin(), utf8Bytes.constEnd());
+    } catch (const std::exception& error) {
+        return Result<CacheInfo>::failure(QString::fromUtf8(error.what()));
+    }
     return fromJson(decoded);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/base/result.h"
 #include "ui/settings/reading_display.h"
 
 #include <QByteArray>
@@ -38,15 +39,15 @@ struct APP_EXPORT CacheInfo {
 
     // Fills every field from a decoded JSON object. Reading is strict: a missing
     // key of the first six, a null or a wrong type (a whole number such as 1 where keyPlaySpeed
-    // wants 1.0) throws std::exception with a description; so does a later member that is present
-    // with a wrong type or an unknown value. Unknown members are ignored.
-    static CacheInfo fromJson(const nlohmann::ordered_json& map);
+    // wants 1.0) gives a failure that describes it; so does a later member that is present
+    // with a wrong type or an unknown value. Unknown members are ignored. Never throws.
+    static Result<CacheInfo> fromJson(const nlohmann::ordered_json& map);
     // The six members in file order, then the later members that differ from their defaults.
     nlohmann::ordered_json toJson() const;
 
-    // Decodes the UTF-8 bytes of cache.txt; throws like fromJson, and also when the
+    // Decodes the UTF-8 bytes of cache.txt; fails like fromJson, and also when the
     // bytes are not JSON or not an object.
-    static CacheInfo fromJsonText(const QByteArray& utf8);
+    static Result<CacheInfo> fromJsonText(const QByteArray& utf8);
     // The compact form written to cache.txt: no spaces, no line breaks, non-ASCII
     // as itself, keyPlaySpeed always with a fraction part or an exponent.
     QByteArray toJsonText() const;

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <exception>
 #include <utility>
 
 namespace {
@@ -29,20 +28,20 @@ QString cacheFileIn(const QString& folder) {
 }
 
 // Keeps the bytes of an unreadable cache.txt beside it before a set replaces them.
-// False when they could not be kept: then nothing may replace them.
-bool keepUnreadable(const QString& path) {
+// A failure when they could not be kept: then nothing may replace them.
+Result<void> keepUnreadable(const QString& path) {
     if (!QFileInfo(path).isFile()) {
-        return true;
+        return Result<void>::success();
     }
     const QString bad = path + QLatin1String(SharedPreClientUtils::kBadSuffix);
     QFile::remove(bad);
     QFile original(path);
     if (original.copy(bad)) {
         LoggerUtils::d(QStringLiteral("keep unreadable cache as:") + bad);
-        return true;
+        return Result<void>::success();
     }
     LoggerUtils::d(QStringLiteral("keep unreadable cache failed: ") + original.errorString());
-    return false;
+    return Result<void>::failure(original.errorString());
 }
 
 } // namespace
@@ -66,31 +65,29 @@ QCoro::Task<SharedPreClientUtils::Loaded> SharedPreClientUtils::load() {
     const QString path = co_await cachePath();
     LoggerUtils::d(QStringLiteral("get cache path:") + path);
     Loaded loaded;
-    QString failure;
-    try {
-        if (!path.isEmpty() && QFileInfo::exists(path)) {
-            LoggerUtils::d(QStringLiteral("read path:") + path);
-            QFile file(path);
-            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-                // Not damage: the settings may be fine, only out of reach (permissions, a failing disk).
-                loaded.readError = file.errorString();
-                throw std::runtime_error(file.errorString().toStdString());
-            }
-            loaded.info = CacheInfo::fromJsonText(bytes);
-            co_return loaded;
-        }
-        if (!co_await _setCache(loaded.info)) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        const Result<void> written = co_await _setCache(loaded.info);
+        if (!written) {
             LoggerUtils::d(QStringLiteral("read path:") + path + QStringLiteral(" is NOT"));
         }
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-        loaded.unreadable = loaded.readError.isEmpty();
+        co_return loaded;
     }
-    if (loaded.unreadable || !loaded.readError.isEmpty()) {
-        LoggerUtils::d(QStringLiteral("read path failed: ") + failure);
-        loaded.info = CacheInfo();
+    LoggerUtils::d(QStringLiteral("read path:") + path);
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        // Not damage: the settings may be fine, only out of reach (permissions, a failing disk).
+        loaded.readError = file.errorString();
+        LoggerUtils::d(QStringLiteral("read path failed: ") + loaded.readError);
+        co_return loaded;
     }
+    const Result<CacheInfo> parsed = CacheInfo::fromJsonText(bytes);
+    if (!parsed) {
+        loaded.unreadable = true;
+        LoggerUtils::d(QStringLiteral("read path failed: ") + parsed.error());
+        co_return loaded;
+    }
+    loaded.info = parsed.value();
     co_return loaded;
 }
 
@@ -99,18 +96,22 @@ QCoro::Task<CacheInfo> SharedPreClientUtils::_getCache() {
     co_return loaded.info;
 }
 
-QCoro::Task<bool> SharedPreClientUtils::_setCache(CacheInfo info) {
+QCoro::Task<Result<void>> SharedPreClientUtils::_setCache(CacheInfo info) {
     const QString path = co_await cachePath();
     LoggerUtils::d(QStringLiteral("set cache path:") + path);
     if (!std::isfinite(info.keyPlaySpeed)) {
         // JSON has no such number: the file would come back unreadable and every setting with it.
-        LoggerUtils::d(QStringLiteral("set cache failed: keyPlaySpeed is not a finite number"));
-        co_return false;
+        const QString why = QStringLiteral("keyPlaySpeed is not a finite number");
+        LoggerUtils::d(QStringLiteral("set cache failed: ") + why);
+        co_return Result<void>::failure(why);
     }
     const QString json = QString::fromUtf8(info.toJsonText());
-    const QString written = co_await FileUtils::writeToPath(path, json);
-    LoggerUtils::d(QStringLiteral("write to ret: ") + written);
-    co_return !written.isEmpty();
+    const Result<QString> written = co_await FileUtils::writeToPath(path, json);
+    LoggerUtils::d(QStringLiteral("write to ret: ") + written.value());
+    if (!written) {
+        co_return Result<void>::failure(written.error());
+    }
+    co_return Result<void>::success();
 }
 
 template <typename T>
@@ -120,18 +121,24 @@ QCoro::Task<T> SharedPreClientUtils::read(T CacheInfo::*field) {
     co_return loaded.info.*field;
 }
 
-QCoro::Task<bool> SharedPreClientUtils::update(std::function<void(CacheInfo&)> change) {
+QCoro::Task<Result<void>> SharedPreClientUtils::update(std::function<void(CacheInfo&)> change) {
     const SerialQueue::Turn turn = co_await storeQueue().take();
     Loaded loaded = co_await load();
     if (!loaded.readError.isEmpty()) {
         // Writing now would replace settings that are only out of reach with defaults plus this one.
-        LoggerUtils::d(QStringLiteral("set cache refused: cache.txt could not be read: ") + loaded.readError);
-        co_return false;
+        const QString why = QStringLiteral("cache.txt could not be read: ") + loaded.readError;
+        LoggerUtils::d(QStringLiteral("set cache refused: ") + why);
+        co_return Result<void>::failure(why);
     }
     change(loaded.info);
-    if (loaded.unreadable && !keepUnreadable(co_await cachePath())) {
-        LoggerUtils::d(QStringLiteral("set cache refused: the unreadable cache.txt could not be kept"));
-        co_return false;
+    if (loaded.unreadable) {
+        const QString path = co_await cachePath();
+        const Result<void> kept = keepUnreadable(path);
+        if (!kept) {
+            const QString why = QStringLiteral("the unreadable cache.txt could not be kept");
+            LoggerUtils::d(QStringLiteral("set cache refused: ") + why);
+            co_return Result<void>::failure(why);
+        }
     }
     co_return co_await _setCache(loaded.info);
 }
@@ -140,7 +147,7 @@ QCoro::Task<QString> SharedPreClientUtils::getAppLanguage() {
     co_return co_await read(&CacheInfo::keyLocal);
 }
 
-QCoro::Task<bool> SharedPreClientUtils::setAppLanguage(QString value) {
+QCoro::Task<Result<void>> SharedPreClientUtils::setAppLanguage(QString value) {
     co_return co_await update([&value](CacheInfo& info) { info.keyLocal = value; });
 }
 
@@ -148,7 +155,7 @@ QCoro::Task<QString> SharedPreClientUtils::getSelectLanguage() {
     co_return co_await read(&CacheInfo::keySelectLanguage);
 }
 
-QCoro::Task<bool> SharedPreClientUtils::setSelectLanguage(QString value) {
+QCoro::Task<Result<void>> SharedPreClientUtils::setSelectLanguage(QString value) {
     co_return co_await update([&value](CacheInfo& info) { info.keySelectLanguage = value; });
 }
 
@@ -156,7 +163,7 @@ QCoro::Task<QString> SharedPreClientUtils::getScanLanguage() {
     co_return co_await read(&CacheInfo::keyScanLanguage);
 }
 
-QCoro::Task<bool> SharedPreClientUtils::setScanLanguage(QString value) {
+QCoro::Task<Result<void>> SharedPreClientUtils::setScanLanguage(QString value) {
     co_return co_await update([&value](CacheInfo& info) { info.keyScanLanguage = value; });
 }
 
@@ -164,7 +171,7 @@ QCoro::Task<QString> SharedPreClientUtils::getSynthesisLanguage() {
     co_return co_await read(&CacheInfo::keySynthesisLanguage);
 }
 
-QCoro::Task<bool> SharedPreClientUtils::setSynthesisLanguage(QString value) {
+QCoro::Task<Result<void>> SharedPreClientUtils::setSynthesisLanguage(QString value) {
     co_return co_await update([&value](CacheInfo& info) { info.keySynthesisLanguage = value; });
 }
 
@@ -172,7 +179,7 @@ QCoro::Task<double> SharedPreClientUtils::getPlaySpeed() {
     co_return co_await read(&CacheInfo::keyPlaySpeed);
 }
 
-QCoro::Task<bool> SharedPreClientUtils::setPlaySpeed(double value) {
+QCoro::Task<Result<void>> SharedPreClientUtils::setPlaySpeed(double value) {
     co_return co_await update([value](CacheInfo& info) { info.keyPlaySpeed = value; });
 }
 
@@ -180,7 +187,7 @@ QCoro::Task<bool> SharedPreClientUtils::getTypeIntoWindows() {
     co_return co_await read(&CacheInfo::keyTypeIntoWindows);
 }
 
-QCoro::Task<bool> SharedPreClientUtils::setTypeIntoWindows(bool value) {
+QCoro::Task<Result<void>> SharedPreClientUtils::setTypeIntoWindows(bool value) {
     co_return co_await update([value](CacheInfo& info) { info.keyTypeIntoWindows = value; });
 }
 
@@ -188,7 +195,7 @@ QCoro::Task<QString> SharedPreClientUtils::getTypeAfterLine() {
     co_return co_await read(&CacheInfo::keyTypeAfterLine);
 }
 
-QCoro::Task<bool> SharedPreClientUtils::setTypeAfterLine(QString value) {
+QCoro::Task<Result<void>> SharedPreClientUtils::setTypeAfterLine(QString value) {
     co_return co_await update([&value](CacheInfo& info) { info.keyTypeAfterLine = value; });
 }
 
@@ -196,7 +203,7 @@ QCoro::Task<bool> SharedPreClientUtils::getLinePerScan() {
     co_return co_await read(&CacheInfo::keyLinePerScan);
 }
 
-QCoro::Task<bool> SharedPreClientUtils::setLinePerScan(bool value) {
+QCoro::Task<Result<void>> SharedPreClientUtils::setLinePerScan(bool value) {
     co_return co_await update([value](CacheInfo& info) { info.keyLinePerScan = value; });
 }
 
@@ -204,7 +211,7 @@ QCoro::Task<bool> SharedPreClientUtils::getSpellCheck() {
     co_return co_await read(&CacheInfo::keySpellCheck);
 }
 
-QCoro::Task<bool> SharedPreClientUtils::setSpellCheck(bool value) {
+QCoro::Task<Result<void>> SharedPreClientUtils::setSpellCheck(bool value) {
     co_return co_await update([value](CacheInfo& info) { info.keySpellCheck = value; });
 }
 
@@ -212,7 +219,7 @@ QCoro::Task<bool> SharedPreClientUtils::getSpeakEachLine() {
     co_return co_await read(&CacheInfo::keySpeakEachLine);
 }
 
-QCoro::Task<bool> SharedPreClientUtils::setSpeakEachLine(bool value) {
+QCoro::Task<Result<void>> SharedPreClientUtils::setSpeakEachLine(bool value) {
     co_return co_await update([value](CacheInfo& info) { info.keySpeakEachLine = value; });
 }
 
@@ -220,6 +227,6 @@ QCoro::Task<ReadingDisplay> SharedPreClientUtils::getReadingDisplay() {
     co_return co_await read(&CacheInfo::keyReading);
 }
 
-QCoro::Task<bool> SharedPreClientUtils::setReadingDisplay(ReadingDisplay value) {
+QCoro::Task<Result<void>> SharedPreClientUtils::setReadingDisplay(ReadingDisplay value) {
     co_return co_await update([&value](CacheInfo& info) { info.keyReading = value; });
 }

@@ -6,7 +6,7 @@ QCoro::Task<QString> SharedPreUtils::getAppLanguage() {
     co_return co_await SharedPreClientUtils::getAppLanguage();
 }
 
-QCoro::Task<bool> SharedPreUtils::setAppLanguage(QString value) {
+QCoro::Task<Result<void>> SharedPreUtils::setAppLanguage(QString value) {
     co_return co_await SharedPreClientUtils::setAppLanguage(std::move(value));
 }
 
@@ -14,7 +14,7 @@ QCoro::Task<QString> SharedPreUtils::getSelectLanguage() {
     co_return co_await SharedPreClientUtils::getSelectLanguage();
 }
 
-QCoro::Task<bool> SharedPreUtils::setSelectLanguage(QString value) {
+QCoro::Task<Result<void>> SharedPreUtils::setSelectLanguage(QString value) {
     co_return co_await SharedPreClientUtils::setSelectLanguage(std::move(value));
 }
 
@@ -22,7 +22,7 @@ QCoro::Task<QString> SharedPreUtils::getScanLanguage() {
     co_return co_await SharedPreClientUtils::getScanLanguage();
 }
 
-QCoro::Task<bool> SharedPreUtils::setScanLanguage(QString value) {
+QCoro::Task<Result<void>> SharedPreUtils::setScanLanguage(QString value) {
     co_return co_await SharedPreClientUtils::setScanLanguage(std::move(value));
 }
 
@@ -30,7 +30,7 @@ QCoro::Task<QString> SharedPreUtils::getSynthesisLanguage() {
     co_return co_await SharedPreClientUtils::getSynthesisLanguage();
 }
 
-QCoro::Task<bool> SharedPreUtils::setSynthesisLanguage(QString value) {
+QCoro::Task<Result<void>> SharedPreUtils::setSynthesisLanguage(QString value) {
     co_return co_await SharedPreClientUtils::setSynthesisLanguage(std::move(value));
 }
 
@@ -38,7 +38,7 @@ QCoro::Task<double> SharedPreUtils::getPlaySpeed() {
     co_return co_await SharedPreClientUtils::getPlaySpeed();
 }
 
-QCoro::Task<bool> SharedPreUtils::setPlaySpeed(double value) {
+QCoro::Task<Result<void>> SharedPreUtils::setPlaySpeed(double value) {
     co_return co_await SharedPreClientUtils::setPlaySpeed(value);
 }
 
@@ -46,7 +46,7 @@ QCoro::Task<bool> SharedPreUtils::getTypeIntoWindows() {
     co_return co_await SharedPreClientUtils::getTypeIntoWindows();
 }
 
-QCoro::Task<bool> SharedPreUtils::setTypeIntoWindows(bool value) {
+QCoro::Task<Result<void>> SharedPreUtils::setTypeIntoWindows(bool value) {
     co_return co_await SharedPreClientUtils::setTypeIntoWindows(value);
 }
 
@@ -54,7 +54,7 @@ QCoro::Task<QString> SharedPreUtils::getTypeAfterLine() {
     co_return co_await SharedPreClientUtils::getTypeAfterLine();
 }
 
-QCoro::Task<bool> SharedPreUtils::setTypeAfterLine(QString value) {
+QCoro::Task<Result<void>> SharedPreUtils::setTypeAfterLine(QString value) {
     co_return co_await SharedPreClientUtils::setTypeAfterLine(std::move(value));
 }
 
@@ -62,7 +62,7 @@ QCoro::Task<bool> SharedPreUtils::getLinePerScan() {
     co_return co_await SharedPreClientUtils::getLinePerScan();
 }
 
-QCoro::Task<bool> SharedPreUtils::setLinePerScan(bool value) {
+QCoro::Task<Result<void>> SharedPreUtils::setLinePerScan(bool value) {
     co_return co_await SharedPreClientUtils::setLinePerScan(value);
 }
 
@@ -70,7 +70,7 @@ QCoro::Task<bool> SharedPreUtils::getSpellCheck() {
     co_return co_await SharedPreClientUtils::getSpellCheck();
 }
 
-QCoro::Task<bool> SharedPreUtils::setSpellCheck(bool value) {
+QCoro::Task<Result<void>> SharedPreUtils::setSpellCheck(bool value) {
     co_return co_await SharedPreClientUtils::setSpellCheck(value);
 }
 
@@ -78,7 +78,7 @@ QCoro::Task<bool> SharedPreUtils::getSpeakEachLine() {
     co_return co_await SharedPreClientUtils::getSpeakEachLine();
 }
 
-QCoro::Task<bool> SharedPreUtils::setSpeakEachLine(bool value) {
+QCoro::Task<Result<void>> SharedPreUtils::setSpeakEachLine(bool value) {
     co_return co_await SharedPreClientUtils::setSpeakEachLine(value);
 }
 
@@ -86,6 +86,6 @@ QCoro::Task<ReadingDisplay> SharedPreUtils::getReadingDisplay() {
     co_return co_await SharedPreClientUtils::getReadingDisplay();
 }
 
-QCoro::Task<bool> SharedPreUtils::setReadingDisplay(ReadingDisplay value) {
+QCoro::Task<Result<void>> SharedPreUtils::setReadingDisplay(ReadingDisplay value) {
     co_return co_await SharedPreClientUtils::setReadingDisplay(std::move(value));
 }

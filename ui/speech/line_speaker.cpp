@@ -82,6 +82,7 @@ void LineSpeaker::setSwitchedOn(bool on) {
         return;
     }
     LoggerUtils::d(QStringLiteral("speak each line:") + LoggerUtils::boolText(on));
+    // Not awaited: the store logs a failure; the choice holds for this run all the same.
     SharedPreUtils::setSpeakEachLine(on);
     apply(on);
 }

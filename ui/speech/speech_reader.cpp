@@ -183,8 +183,8 @@ QCoro::Task<void> SpeechReader::playRange(qsizetype from, qsizetype to) {
     m_to = to;
     m_spoken = text;
     Q_EMIT readingRequested(text);
-    const int taken = co_await tts->speak(text);
-    if (taken != 1 && !dropped()) {
+    const SpeechStatus taken = co_await tts->speak(text);
+    if (taken != SpeechStatus::Done && !dropped()) {
         setAsked(false); // refused: no event will follow
     }
 }
@@ -196,8 +196,8 @@ QCoro::Task<void> SpeechReader::pauseAudio() {
         co_return;
     }
     const QPointer<SpeechReader> self(this);
-    const int result = co_await tts->pause();
-    if (self && result == 1) {
+    const SpeechStatus result = co_await tts->pause();
+    if (self && result == SpeechStatus::Done) {
         setReadingState(TtsState::paused);
     }
 }
@@ -209,8 +209,8 @@ QCoro::Task<void> SpeechReader::stopAudio() {
     const std::shared_ptr<TextToSpeechPlugin> tts = m_tts;
     const QPointer<SpeechReader> self(this);
     // Without a synthesizer nothing can be reading: that is stopped.
-    const int result = tts ? co_await tts->stop() : 1;
-    if (self && result == 1) {
+    const SpeechStatus result = tts ? co_await tts->stop() : SpeechStatus::Done;
+    if (self && result == SpeechStatus::Done) {
         setReadingState(TtsState::stopped);
     }
 }
@@ -240,6 +240,7 @@ void SpeechReader::setTTSSpeed(double position) {
         // The utterance in progress is abandoned, not carried on at the new rate.
         stopAudio();
     }
+    // Not awaited: the store logs a failure; the choice holds for this run all the same.
     SharedPreUtils::setPlaySpeed(rate);
     if (m_tts) {
         m_tts->setSpeechRate(rate);

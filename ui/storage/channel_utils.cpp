@@ -22,7 +22,7 @@ QString describe(const runtime::MethodReply& reply, const QString& method) {
 
 } // namespace
 
-QCoro::Task<bool> ChannelUtils::textToRTF(QString path, QString text) {
+QCoro::Task<Result<void>> ChannelUtils::textToRTF(QString path, QString text) {
     const QString method = QStringLiteral("textToRTF");
     const runtime::MethodChannel channel(QString::fromLatin1(kChannel), AppRuntime::messenger());
     // A QVariantMap keeps its keys sorted, so "path" travels before "text".
@@ -30,8 +30,12 @@ QCoro::Task<bool> ChannelUtils::textToRTF(QString path, QString text) {
     QCoro::Task<runtime::MethodReply> call = channel.invoke(method, std::move(arguments));
     const runtime::MethodReply reply = co_await call;
     if (reply.isSuccess()) {
-        co_return reply.value.metaType().id() == QMetaType::Bool&& reply.value.toBool();
+        if (reply.value.metaType().id() == QMetaType::Bool && reply.value.toBool()) {
+            co_return Result<void>::success();
+        }
+        co_return Result<void>::failure(QStringLiteral("the host did not write the document"));
     }
-    LoggerUtils::d(QStringLiteral("text to RTF error:") + describe(reply, method));
-    co_return false;
+    const QString error = describe(reply, method);
+    LoggerUtils::d(QStringLiteral("text to RTF error:") + error);
+    co_return Result<void>::failure(error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/base/result.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -10,7 +11,8 @@ class APP_EXPORT ChannelUtils {
 public:
     static constexpr char kChannel[] = "app.channel.utils";
 
-    // Asks the host to write `text` as an RTF document to `path`. True only when
-    // the host answered true; every failure is logged and gives false.
-    static QCoro::Task<bool> textToRTF(QString path, QString text);
+    // Asks the host to write `text` as an RTF document to `path`. Success only when
+    // the host answered true; a failure otherwise, logged when the host answered
+    // with an error.
+    static QCoro::Task<Result<void>> textToRTF(QString path, QString text);
 };

@@ -89,6 +89,7 @@ void TypingController::setSwitchedOn(bool on) {
         return;
     }
     LoggerUtils::d(QStringLiteral("typing switch:") + LoggerUtils::boolText(on));
+    // Not awaited: the store logs a failure; the choice holds for this run all the same.
     SharedPreUtils::setTypeIntoWindows(on);
     apply(on);
 }
@@ -125,6 +126,7 @@ void TypingController::apply(bool on) {
             self->m_waiting.clear();
             if (readiness.availability == TypingAvailability::Refused) {
                 // The user said no: the next start does not ask again unless switched on again.
+                // Not awaited: the store logs a failure, and the next start then asks once more.
                 SharedPreUtils::setTypeIntoWindows(false);
             }
             self->setState(State::Unavailable, readiness.availability);
@@ -169,6 +171,7 @@ void TypingController::setAfterLine(AfterTypedLine after) {
         return;
     }
     m_after = after;
+    // Not awaited: the store logs a failure; the choice holds for this run all the same.
     SharedPreUtils::setTypeAfterLine(settingName(after));
     Q_EMIT afterLineChanged();
 }

@@ -1,8 +1,9 @@
-#include "ui/storage/pdf_export.h"
+#include "ui/pdf/pdf_export.h"
 
-#include "ui/storage/missing_glyph_font.h"
-#include "ui/storage/pdf_compact.h"
-#include "ui/storage/pdf_text_layer.h"
+#include "ui/pdf/font_character_map.h"
+#include "ui/pdf/missing_glyph_font.h"
+#include "ui/pdf/pdf_compact.h"
+#include "ui/pdf/pdf_text_layer.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -23,7 +24,6 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -46,145 +46,7 @@ QHash<QString, LoadedFont>& loadedFonts() {
     return fonts;
 }
 
-// --- character map clean-up ---------------------------------------------------
-//
-// Qt's PDF writer tells readers which character each glyph stands for by looking
-// the glyph up in the font's character map from code point 0 upwards, and takes
-// the first hit. Where a font maps a control character or a CJK radical to the
-// same glyph as an ordinary character (NanumGothic draws U+0001 with its space,
-// Droid Sans Fallback draws the Kangxi radical U+2F47 with 日), the PDF then
-// reads back with the wrong character. Such aliases are taken out of the map, so
-// the one character left for the glyph is the ordinary one.
-
-quint32 be32(const QByteArray& data, qsizetype at) {
-    if (at < 0 || at + 4 > data.size()) {
-        throw std::runtime_error("font table out of range");
-    }
-    const auto* p = reinterpret_cast<const uchar*>(data.constData() + at);
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
-
-quint16 be16(const QByteArray& data, qsizetype at) {
-    if (at < 0 || at + 2 > data.size()) {
-        throw std::runtime_error("font table out of range");
-    }
-    const auto* p = reinterpret_cast<const uchar*>(data.constData() + at);
-    return quint16((p[0] << 8) | p[1]);
-}
-
-void put32(QByteArray& out, quint32 value) {
-    out.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
-}
-
-void put16(QByteArray& out, quint16 value) {
-    out.append(char(value >> 8)).append(char(value));
-}
-
-// Code points whose glyph, when shared, belongs to another character.
-bool isAliasRange(quint32 code) {
-    return code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x2E80 && code < 0x2FE0);
-}
-
-// The font with aliased control characters and radicals taken out of its
-// character map; the font itself when it has none. Throws on a damaged font.
-QByteArray withoutAliases(const QByteArray& font) {
-    const quint16 tables = be16(font, 4);
-    qsizetype cmapEntry = -1;
-    for (quint16 t = 0; t < tables; ++t) {
-        if (font.mid(12 + 16 * t, 4) == "cmap") {
-            cmapEntry = 12 + 16 * t;
-        }
-    }
-    if (cmapEntry < 0) {
-        return font;
-    }
-    const qsizetype cmap = be32(font, cmapEntry + 8);
-    const qsizetype length = be32(font, cmapEntry + 12);
-    if (cmap > font.size() || length > font.size() - cmap) {
-        throw std::runtime_error("font table out of range");
-    }
-    const auto codes = PdfTextLayer::characterMap(QByteArrayView(font).sliced(cmap, length));
-    if (!codes) {
-        throw std::runtime_error("damaged character map");
-    }
-    if (codes->empty()) {
-        return font;
-    }
-    QMap<quint32, quint16> map;
-    for (const auto& [code, glyph] : *codes) {
-        map.insert(code, glyph);
-    }
-    QHash<quint16, int> ordinaryUses;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (!isAliasRange(it.key())) {
-            ++ordinaryUses[it.value()];
-        }
-    }
-    bool changed = false;
-    for (auto it = map.begin(); it != map.end();) {
-        if (isAliasRange(it.key()) && ordinaryUses.value(it.value()) > 0) {
-            it = map.erase(it);
-            changed = true;
-        } else {
-            ++it;
-        }
-    }
-    if (!changed) {
-        return font;
-    }
-    // One format 12 subtable (Unicode full repertoire), under both Unicode platforms.
-    QByteArray groups;
-    quint32 count = 0;
-    for (auto it = map.cbegin(); it != map.cend();) {
-        const quint32 start = it.key();
-        const quint16 glyph = it.value();
-        quint32 end = start;
-        for (++it; it != map.cend() && it.key() == end + 1 && it.value() == glyph + (end + 1 - start); ++it) {
-            ++end;
-        }
-        put32(groups, start);
-        put32(groups, end);
-        put32(groups, glyph);
-        ++count;
-    }
-    QByteArray table;
-    put16(table, 0);
-    put16(table, 2);
-    put16(table, 0); // Unicode, full repertoire
-    put16(table, 4);
-    put32(table, 20);
-    put16(table, 3); // Windows, UCS-4
-    put16(table, 10);
-    put32(table, 20);
-    put16(table, 12);
-    put16(table, 0);
-    put32(table, quint32(16 + groups.size()));
-    put32(table, 0);
-    put32(table, count);
-    table.append(groups);
-    while (table.size() % 4) {
-        table.append('\0');
-    }
-    quint32 checksum = 0;
-    for (qsizetype i = 0; i < table.size(); i += 4) {
-        checksum += be32(table, i);
-    }
-    // The new map goes at the end; the directory entry points to it, the other tables stay.
-    QByteArray patched = font;
-    while (patched.size() % 4) {
-        patched.append('\0');
-    }
-    const quint32 offset = quint32(patched.size());
-    patched.append(table);
-    QByteArray entry;
-    put32(entry, checksum);
-    put32(entry, offset);
-    put32(entry, quint32(16 + groups.size() + 20));
-    patched.replace(cmapEntry + 4, 12, entry);
-    return patched;
-}
-
-LoadedFont loadAsset(const QString& asset) {
+Result<LoadedFont> loadAsset(const QString& asset) {
     static QMutex mutex;
     QMutexLocker lock(&mutex);
     const auto known = loadedFonts().constFind(asset);
@@ -193,18 +55,17 @@ LoadedFont loadAsset(const QString& asset) {
     }
     QFile file(QStringLiteral(":/") + asset);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(("cannot read the font " + asset + ": " + file.errorString()).toStdString());
+        return Result<LoadedFont>::failure("cannot read the font " + asset + ": " + file.errorString());
     }
-    QByteArray data;
-    try {
-        data = withoutAliases(file.readAll());
-    } catch (const std::exception& error) {
-        throw std::runtime_error(("damaged font " + asset + ": " + error.what()).toStdString());
+    const Result<QByteArray> cleared = FontCharacterMap::withoutAliases(file.readAll());
+    if (!cleared) {
+        return Result<LoadedFont>::failure("damaged font " + asset + ": " + cleared.error());
     }
+    const QByteArray& data = cleared.value();
     const int id = QFontDatabase::addApplicationFontFromData(data);
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
-        throw std::runtime_error(("not a usable TrueType font: " + asset).toStdString());
+        return Result<LoadedFont>::failure("not a usable TrueType font: " + asset);
     }
     // The bundled Roboto is the Black face; ask for that face by name so that a
     // regular Roboto installed on the system is not taken in its place.
@@ -253,10 +114,14 @@ QStringList PdfExport::fontAssetsInOrder(const QString& langId) {
     return order;
 }
 
-PdfExport::Fonts PdfExport::loadFonts(const QString& langId) {
+Result<PdfExport::Fonts> PdfExport::loadFonts(const QString& langId) {
     Fonts fonts;
     for (const QString& asset : fontAssetsInOrder(langId)) {
-        const LoadedFont loaded = loadAsset(asset);
+        const Result<LoadedFont> asLoaded = loadAsset(asset);
+        if (!asLoaded) {
+            return Result<Fonts>::failure(asLoaded.error());
+        }
+        const LoadedFont& loaded = asLoaded.value();
         QFont font(loaded.family);
         // By style name: a regular Roboto installed on the system must not stand in for the bundled Black.
         if (!loaded.style.isEmpty()) {

@@ -1,6 +1,6 @@
-#include "ui/storage/pdf_text_runs.h"
+#include "ui/pdf/pdf_text_runs.h"
 
-#include "ui/storage/pdf_syntax.h"
+#include "ui/pdf/pdf_syntax.h"
 
 #include <QHash>
 #include <QVarLengthArray>

@@ -1,7 +1,7 @@
-#include "ui/storage/pdf_compact.h"
+#include "ui/pdf/pdf_compact.h"
 
-#include "ui/storage/pdf_syntax.h"
-#include "ui/storage/pdf_text_runs.h"
+#include "ui/pdf/pdf_syntax.h"
+#include "ui/pdf/pdf_text_runs.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/base/result.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -26,11 +27,11 @@ public:
         QList<QFont> fonts;
         QList<QByteArray> data;
     };
-    // Registers the bundled fonts (once per process) and returns them for `langId`.
-    // Throws std::exception with a description when a font asset is missing or
-    // unreadable. Any thread: the export sets its fonts up on its worker, never on
-    // the UI thread (the first time it reads some 12 MB of fonts).
-    static Fonts loadFonts(const QString& langId);
+    // Registers the bundled fonts (once per process) and returns them for `langId`;
+    // a failure names the font asset that is missing, unreadable or damaged. Any
+    // thread: the export sets its fonts up on its worker, never on the UI thread
+    // (the first time it reads some 12 MB of fonts).
+    static Result<Fonts> loadFonts(const QString& langId);
 
     // The 12 pt font of boxes number `index` (MissingGlyphFont), registered the first time it
     // is asked for. Any thread.

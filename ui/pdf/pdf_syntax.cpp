@@ -1,4 +1,4 @@
-#include "ui/storage/pdf_syntax.h"
+#include "ui/pdf/pdf_syntax.h"
 
 #include <QSet>
 

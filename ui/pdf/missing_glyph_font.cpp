@@ -1,4 +1,4 @@
-#include "ui/storage/missing_glyph_font.h"
+#include "ui/pdf/missing_glyph_font.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "ui/storage/pdf_text_layer.h"
+#include "ui/pdf/pdf_text_layer.h"
 
 #include <QHash>
 #include <QMap>
