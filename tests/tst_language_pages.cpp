@@ -256,7 +256,7 @@ private Q_SLOTS:
         while (longText.size() < 200000) {
             longText += QStringLiteral("The quick brown fox jumps over the lazy dog. ");
         }
-        m_app->scope().bleResultProvider().textController().setText(longText);
+        m_world->app().scope().bleResultProvider().textController().setText(longText);
         const qsizetype caret = longText.indexOf(QStringLiteral("quick"), longText.size() / 2);
         area->setCursorPosition(caret);
         area->ensureVisible(caret);
@@ -342,7 +342,7 @@ private Q_SLOTS:
         const int scroll = area->verticalScrollBar()->value();
         area->setFocus();
         settleWorkers();
-        const qsizetype writesBefore = logged("write to ret: ").size();
+        const qsizetype writesBefore = m_world->logged("write to ret: ").size();
         for (int key : keys) {
             if (key == 1 || key == -1) {
                 const QPointF at = area->viewport()->rect().center();
@@ -357,8 +357,8 @@ private Q_SLOTS:
         QCOMPARE(area->font().pointSizeF(), normalSize * size / 100.0);
         QCOMPARE(area->verticalScrollBar()->value(), scroll); // Ctrl+wheel sizes, it does not scroll
         // Each step is stored, in order: the file ends with the last, and says nothing at the normal size.
-        QVERIFY(QTest::qWaitFor([&] { return logged("write to ret: ").size() >= writesBefore + keys.size(); },
-                                5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_world->logged("write to ret: ").size() >= writesBefore + keys.size(); }, 5000));
         settleWorkers();
         const QJsonObject stored = cache();
         if (size == 100) {
