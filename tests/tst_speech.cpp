@@ -89,6 +89,14 @@ private:
     TextController& text() { return m_world->app().scope().bleResultProvider().textController(); }
     SimulatedPen& pen() { return m_world->pen(); }
     void settle() { m_world->settle(); }
+    // The texts handed to the synthesizer so far, in order.
+    QStringList spokenSoFar() const {
+        QStringList texts;
+        for (const QString& request : m_tts->requestsStartingWith(QStringLiteral("speak:"))) {
+            texts << request.mid(6);
+        }
+        return texts;
+    }
 
     // The home page with its languages worked out.
     void startWithHomePage() {
@@ -980,13 +988,6 @@ private Q_SLOTS:
         m_world->app().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m_world->app()));
         area->setFocus();
-        const auto spokenSoFar = [this] {
-            QStringList texts;
-            for (const QString& request : m_tts->requestsStartingWith(QStringLiteral("speak:"))) {
-                texts << request.mid(6);
-            }
-            return texts;
-        };
         for (const QString& step : steps) {
             const qsizetype asked = spokenSoFar().size();
             if (step == QLatin1String("read")) {
@@ -1126,13 +1127,6 @@ private Q_SLOTS:
         startWithHomePage();
         HomePage* page = home();
         BLEResultProvider& lines = m_world->app().scope().bleResultProvider();
-        const auto spokenSoFar = [this] {
-            QStringList texts;
-            for (const QString& request : m_tts->requestsStartingWith(QStringLiteral("speak:"))) {
-                texts << request.mid(6);
-            }
-            return texts;
-        };
         for (const QString& step : steps) {
             if (step == QLatin1String("on")) {
                 page->speakLinesSwitch()->click();
