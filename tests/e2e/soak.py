@@ -54,6 +54,7 @@ class Soak:
         self.app = None
         self.text_area = None
         self.figures = {}
+        self.growth = []  # (text units sent, log bytes, journal bytes), each where the window had caught up
 
     def stand_in(self, method, *arguments):
         import dbus
@@ -88,10 +89,32 @@ class Soak:
                         lambda: ("StartNotify " + e2e.PEN) in [str(e) for e in self.stand_in("Events")])
         self.stand_in("ClearEvents")
 
+    def catch_up(self):
+        """Waits until the window holds every frame sent so far. The stand-in sends frames faster than
+        a sanitizer build on an idle machine takes them in, so the window may still be working through
+        a backlog of notifications; it answers the accessibility bus (a person's click) and the pen's
+        reconnection once it has caught up."""
+        expected = len(self.expected())
+        self.world.wait("the window to take in the frames sent so far", 120,
+                        lambda: len(e2e.text_of(self.text_area)) >= expected, interval=0.5)
+        self.record_growth()
+
+    def record_growth(self):
+        """The log's and the journal's size against the text sent, taken where the window holds all of
+        it (while it is behind, the files lag the text sent and the ratio means nothing)."""
+        w = self.world
+        journal = os.path.join(w.app_folder, "journal")
+        log_bytes = sum(os.path.getsize(os.path.join(w.app_folder, n)) for n in os.listdir(w.app_folder)
+                        if n.startswith("logger_"))
+        journal_bytes = sum(os.path.getsize(os.path.join(journal, n)) for n in os.listdir(journal)
+                            if n.startswith("text.")) if os.path.isdir(journal) else 0
+        self.growth.append((self.units, log_bytes, journal_bytes))
+
     def export(self):
         """Asks for a txt export through the window; gives the new file's text."""
         w = self.world
         before = set(os.listdir(w.app_folder))
+        self.catch_up()
         item = w.wait("the export item 'txt'", 10, lambda: self.find(("push button", "toggle button", "check box"),
                                                                     "txt"))
         box = item.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
@@ -129,7 +152,6 @@ class Soak:
         next_sample = begin
         journal = os.path.join(w.app_folder, "journal")
         memory = []  # (seconds, RSS KiB, text units sent)
-        growth = []  # (text units sent, log bytes, journal bytes)
         drops = exports = 0
         sending_time = 0.0
         while time.monotonic() < end:
@@ -137,15 +159,10 @@ class Soak:
             w.quillhub_alive()
             if now >= next_sample:
                 next_sample = now + 1.0
-                units = self.units
-                memory.append((now - begin, pen_stream.rss_kib(w.quillhub.pid), units))
-                log_bytes = sum(os.path.getsize(os.path.join(w.app_folder, n)) for n in os.listdir(w.app_folder)
-                                if n.startswith("logger_"))
-                journal_bytes = sum(os.path.getsize(os.path.join(journal, n)) for n in os.listdir(journal)
-                                    if n.startswith("text.")) if os.path.isdir(journal) else 0
-                growth.append((units, log_bytes, journal_bytes))
+                memory.append((now - begin, pen_stream.rss_kib(w.quillhub.pid), self.units))
             if now >= next_drop:
                 next_drop = now + self.rng.uniform(*DROP_EVERY)
+                self.catch_up()
                 self.stand_in("DropConnection", e2e.PEN)
                 drops += 1
                 self.wait_subscribed()
@@ -181,6 +198,8 @@ class Soak:
                                     next((i for i, (a, b) in enumerate(zip(have, want)) if a != b),
                                          min(len(have), len(want)))))
         time.sleep(1.2)
+        self.record_growth()
+        growth = self.growth
         on_disk, facts = pen_stream.journal_text(journal)
         if on_disk != expected:
             raise e2e.StepFailed("the journal holds %d characters (%r), the text area %d"
