@@ -360,7 +360,7 @@ private Q_SLOTS:
     void readingDisplayIsReadStrictly() {
         QFETCH(QByteArray, member);
         const QByteArray content = QByteArray(kDefaults).replace("}", "," + member + "}");
-        QVERIFY_THROWS_EXCEPTION(std::exception, CacheInfo::fromJsonText(content));
+        QVERIFY(!CacheInfo::fromJsonText(content));
         // As with every setting: the store reads the defaults and keeps the file.
         QVERIFY(writeBytes(cacheFile(), content));
         QCOMPARE(wait(SharedPreUtils::getReadingDisplay()), ReadingDisplay());
