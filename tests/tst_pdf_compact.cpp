@@ -127,6 +127,17 @@ QList<QImage> pages(const QTemporaryDir& dir, const QString& pdf) {
     return images;
 }
 
+// Checks that `after` draws the first pages of `before` pixel for pixel (a failure is the caller's).
+void comparePages(const QTemporaryDir& dir, const QString& before, const QString& after) {
+    const QList<QImage> expected = pages(dir, before);
+    const QList<QImage> actual = pages(dir, after);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(actual.size(), expected.size());
+    for (qsizetype page = 0; page < expected.size(); ++page) {
+        QVERIFY2(actual[page] == expected[page], qPrintable(QStringLiteral("page %1 differs").arg(page + 1)));
+    }
+}
+
 QList<QString> sentences(int count) {
     const QString prose[] = {
         QStringLiteral("The pen scans one printed line at a time and sends it to the computer. "),
@@ -374,14 +385,7 @@ private slots:
         QTemporaryDir dir;
         const QString before = write(dir, "qt.pdf", qt);
         const QString after = write(dir, "compact.pdf", compact);
-        const QList<QImage> expected = pages(dir, before);
-        const QList<QImage> actual = pages(dir, after);
-        QVERIFY(!expected.isEmpty());
-        QCOMPARE(actual.size(), expected.size());
-        for (qsizetype page = 0; page < expected.size(); ++page) {
-            QVERIFY2(actual[page] == expected[page],
-                     qPrintable(QStringLiteral("page %1 differs").arg(page + 1)));
-        }
+        comparePages(dir, before, after);
     }
 
     void qtExportsReadAndLookTheSame() {
@@ -408,14 +412,7 @@ private slots:
         QVERIFY(text.out.size() > 20);
         QCOMPARE(compactText.out, text.out);
 
-        const QList<QImage> expected = pages(dir, before);
-        const QList<QImage> actual = pages(dir, after);
-        QVERIFY(!expected.isEmpty());
-        QCOMPARE(actual.size(), expected.size());
-        for (qsizetype page = 0; page < expected.size(); ++page) {
-            QVERIFY2(actual[page] == expected[page],
-                     qPrintable(QStringLiteral("page %1 differs").arg(page + 1)));
-        }
+        comparePages(dir, before, after);
     }
 };
 
