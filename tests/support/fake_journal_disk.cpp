@@ -23,12 +23,23 @@ void FakeJournalDisk::crashLocked() {
     }
     m_crashed = true;
     m_crashCountdown = 0;
-    m_error = QStringLiteral("crashed");
 }
 
-bool FakeJournalDisk::makeFolder(const QString&) {
+namespace {
+
+Result<void> crashFailure() {
+    return Result<void>::failure(QStringLiteral("crashed"));
+}
+
+Result<void> diskFullFailure() {
+    return Result<void>::failure(QStringLiteral("No space left on device"));
+}
+
+} // namespace
+
+Result<void> FakeJournalDisk::makeFolder(const QString&) {
     std::lock_guard lock(m_mutex);
-    return !m_crashed;
+    return m_crashed ? crashFailure() : Result<void>::success();
 }
 
 bool FakeJournalDisk::exists(const QString& path) {
@@ -45,33 +56,32 @@ QByteArray FakeJournalDisk::read(const QString& path, qint64 maxSize) {
     return maxSize < 0 ? found->second.written : found->second.written.left(maxSize);
 }
 
-bool FakeJournalDisk::replace(const QString& path, const QByteArray& bytes) {
+Result<void> FakeJournalDisk::replace(const QString& path, const QByteArray& bytes) {
     std::lock_guard lock(m_mutex);
     if (m_crashed) {
-        return false;
+        return crashFailure();
     }
     const bool crash = crashesHere();
     if (crash && randomUpTo(1) == 0) {
         crashLocked(); // before the rename: the old file stays
-        return false;
+        return crashFailure();
     }
     if (m_full && !crash) {
-        m_error = QStringLiteral("No space left on device");
-        return false;
+        return diskFullFailure();
     }
     // Written beside the file, synced, renamed over it: a new file, whole.
     m_files[path] = {bytes, bytes, m_nextId++};
     if (crash) {
         crashLocked();
-        return false;
+        return crashFailure();
     }
-    return true;
+    return Result<void>::success();
 }
 
-bool FakeJournalDisk::openAppend(const QString& path) {
+Result<void> FakeJournalDisk::openAppend(const QString& path) {
     std::lock_guard lock(m_mutex);
     if (m_crashed) {
-        return false;
+        return crashFailure();
     }
     File& file = m_files[path];
     if (file.id == 0) {
@@ -79,7 +89,7 @@ bool FakeJournalDisk::openAppend(const QString& path) {
     }
     m_openPath = path;
     m_openId = file.id;
-    return true;
+    return Result<void>::success();
 }
 
 bool FakeJournalDisk::isOpen() const {
@@ -87,10 +97,13 @@ bool FakeJournalDisk::isOpen() const {
     return m_openId != 0;
 }
 
-bool FakeJournalDisk::append(const QByteArray& bytes) {
+Result<void> FakeJournalDisk::append(const QByteArray& bytes) {
     std::lock_guard lock(m_mutex);
-    if (m_crashed || m_openId == 0) {
-        return false;
+    if (m_crashed) {
+        return crashFailure();
+    }
+    if (m_openId == 0) {
+        return Result<void>::failure(QStringLiteral("not open"));
     }
     const auto found = m_files.find(m_openPath);
     File* file = found != m_files.end() && found->second.id == m_openId ? &found->second : nullptr;
@@ -102,21 +115,20 @@ bool FakeJournalDisk::append(const QByteArray& bytes) {
         }
         if (crash) {
             crashLocked();
-        } else {
-            m_error = QStringLiteral("No space left on device");
+            return crashFailure();
         }
-        return false;
+        return diskFullFailure();
     }
     if (file) {
         file->written.append(bytes); // a file deleted while open takes the bytes to nowhere
     }
-    return true;
+    return Result<void>::success();
 }
 
-bool FakeJournalDisk::sync() {
+Result<void> FakeJournalDisk::sync() {
     std::lock_guard lock(m_mutex);
     if (m_crashed) {
-        return false;
+        return crashFailure();
     }
     const bool crash = crashesHere();
     if (!crash || randomUpTo(1) == 0) {
@@ -127,9 +139,9 @@ bool FakeJournalDisk::sync() {
     }
     if (crash) {
         crashLocked();
-        return false;
+        return crashFailure();
     }
-    return true;
+    return Result<void>::success();
 }
 
 void FakeJournalDisk::close() {
@@ -142,11 +154,6 @@ bool FakeJournalDisk::isStillAt(const QString& path) {
     std::lock_guard lock(m_mutex);
     const auto found = m_files.find(path);
     return m_openId != 0 && found != m_files.end() && found->second.id == m_openId;
-}
-
-QString FakeJournalDisk::errorString() const {
-    std::lock_guard lock(m_mutex);
-    return m_error;
 }
 
 void FakeJournalDisk::crashAt(int count) {

@@ -20,17 +20,16 @@ class FakeJournalDisk : public JournalDisk {
 public:
     explicit FakeJournalDisk(std::uint32_t seed);
 
-    bool makeFolder(const QString& folder) override;
+    Result<void> makeFolder(const QString& folder) override;
     bool exists(const QString& path) override;
     QByteArray read(const QString& path, qint64 maxSize = -1) override;
-    bool replace(const QString& path, const QByteArray& bytes) override;
-    bool openAppend(const QString& path) override;
+    Result<void> replace(const QString& path, const QByteArray& bytes) override;
+    Result<void> openAppend(const QString& path) override;
     bool isOpen() const override;
-    bool append(const QByteArray& bytes) override;
-    bool sync() override;
+    Result<void> append(const QByteArray& bytes) override;
+    Result<void> sync() override;
     void close() override;
     bool isStillAt(const QString& path) override;
-    QString errorString() const override;
 
     // The `count`-th write, sync or replacement from now (1: the next) crashes
     // the program: it may or may not take effect (an append part of the way),
@@ -67,5 +66,4 @@ private:
     int m_crashCountdown = 0;   // 0: no crash armed
     bool m_crashed = false;
     bool m_full = false;
-    QString m_error;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/base/result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,33 +14,32 @@
 // what was not synced, or stops dead between two steps the way a crash does.
 //
 // One journal file at a time is open for appending. The calls come from one
-// thread at a time (TextJournal's start, then its writer's thread).
+// thread at a time (TextJournal's start, then its writer's thread). A step that
+// writes gives back a failure with what it ran into, for the log; the questions
+// (exists, isOpen, isStillAt, read) have no failure but their answer.
 class APP_EXPORT JournalDisk {
 public:
     virtual ~JournalDisk();
 
-    // Creates the folder and its parents; true when it exists afterwards.
-    virtual bool makeFolder(const QString& folder) = 0;
+    // Creates the folder and its parents; a success when it exists afterwards.
+    virtual Result<void> makeFolder(const QString& folder) = 0;
     virtual bool exists(const QString& path) = 0;
     // The file's first `maxSize` bytes (all of it for -1); empty when it is missing or unreadable.
     virtual QByteArray read(const QString& path, qint64 maxSize = -1) = 0;
     // Replaces the file with `bytes` in one step: afterwards the file holds either
-    // the old bytes or all the new ones, also after a crash, and true means the
-    // new ones are on the disk.
-    virtual bool replace(const QString& path, const QByteArray& bytes) = 0;
+    // the old bytes or all the new ones, also after a crash, and a success means
+    // the new ones are on the disk.
+    virtual Result<void> replace(const QString& path, const QByteArray& bytes) = 0;
 
     // The journal file kept open for appending.
-    virtual bool openAppend(const QString& path) = 0;
+    virtual Result<void> openAppend(const QString& path) = 0;
     virtual bool isOpen() const = 0;
-    // True when all of `bytes` was written; on false part of it may be in the file.
-    virtual bool append(const QByteArray& bytes) = 0;
+    // A success when all of `bytes` was written; after a failure part of it may be in the file.
+    virtual Result<void> append(const QByteArray& bytes) = 0;
     // Brings what was appended onto the disk.
-    virtual bool sync() = 0;
+    virtual Result<void> sync() = 0;
     virtual void close() = 0;
     // Whether the open file is still the one at `path`: false once it was
     // deleted, renamed or replaced behind the program's back.
     virtual bool isStillAt(const QString& path) = 0;
-
-    // What the last failed call ran into, for the log.
-    virtual QString errorString() const = 0;
 };

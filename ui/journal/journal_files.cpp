@@ -15,12 +15,11 @@ JournalDisk::~JournalDisk() = default;
 
 JournalFiles::~JournalFiles() = default;
 
-bool JournalFiles::makeFolder(const QString& folder) {
+Result<void> JournalFiles::makeFolder(const QString& folder) {
     if (QDir().mkpath(folder)) {
-        return true;
+        return Result<void>::success();
     }
-    m_error = QStringLiteral("cannot create ") + folder;
-    return false;
+    return Result<void>::failure(QStringLiteral("cannot create ") + folder);
 }
 
 bool JournalFiles::exists(const QString& path) {
@@ -35,41 +34,38 @@ QByteArray JournalFiles::read(const QString& path, qint64 maxSize) {
     return maxSize < 0 ? file.readAll() : file.read(maxSize);
 }
 
-bool JournalFiles::replace(const QString& path, const QByteArray& bytes) {
+Result<void> JournalFiles::replace(const QString& path, const QByteArray& bytes) {
     // QSaveFile writes beside the file, syncs and renames over it: old or new, never half.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        m_error = file.errorString();
-        return false;
+        return Result<void>::failure(file.errorString());
     }
-    return true;
+    return Result<void>::success();
 }
 
-bool JournalFiles::openAppend(const QString& path) {
+Result<void> JournalFiles::openAppend(const QString& path) {
     m_journal.close();
     m_journal.setFileName(path);
     if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        m_error = m_journal.errorString();
-        return false;
+        return Result<void>::failure(m_journal.errorString());
     }
-    return true;
+    return Result<void>::success();
 }
 
 bool JournalFiles::isOpen() const {
     return m_journal.isOpen();
 }
 
-bool JournalFiles::append(const QByteArray& bytes) {
+Result<void> JournalFiles::append(const QByteArray& bytes) {
     if (m_journal.write(bytes) != bytes.size() || !m_journal.flush()) {
-        m_error = m_journal.errorString();
-        return false;
+        return Result<void>::failure(m_journal.errorString());
     }
-    return true;
+    return Result<void>::success();
 }
 
-bool JournalFiles::sync() {
+Result<void> JournalFiles::sync() {
     if (!m_journal.isOpen()) {
-        return true;
+        return Result<void>::success();
     }
 #if defined(Q_OS_UNIX)
     const bool synced = ::fdatasync(m_journal.handle()) == 0;
@@ -79,9 +75,9 @@ bool JournalFiles::sync() {
     const bool synced = true;
 #endif
     if (!synced) {
-        m_error = QStringLiteral("sync failed");
+        return Result<void>::failure(QStringLiteral("sync failed"));
     }
-    return synced;
+    return Result<void>::success();
 }
 
 void JournalFiles::close() {

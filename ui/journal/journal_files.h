@@ -12,21 +12,18 @@ class APP_EXPORT JournalFiles : public JournalDisk {
 public:
     ~JournalFiles() override;
 
-    bool makeFolder(const QString& folder) override;
+    Result<void> makeFolder(const QString& folder) override;
     bool exists(const QString& path) override;
     QByteArray read(const QString& path, qint64 maxSize = -1) override;
-    bool replace(const QString& path, const QByteArray& bytes) override;
+    Result<void> replace(const QString& path, const QByteArray& bytes) override;
 
-    bool openAppend(const QString& path) override;
+    Result<void> openAppend(const QString& path) override;
     bool isOpen() const override;
-    bool append(const QByteArray& bytes) override;
-    bool sync() override;
+    Result<void> append(const QByteArray& bytes) override;
+    Result<void> sync() override;
     void close() override;
     bool isStillAt(const QString& path) override;
 
-    QString errorString() const override { return m_error; }
-
 private:
     QFile m_journal;
-    QString m_error;
 };

@@ -89,8 +89,8 @@ bool JournalWriter::openJournal() {
     if (m_disk.isOpen()) {
         return true;
     }
-    if (!m_disk.makeFolder(m_folder)) {
-        fail(m_disk.errorString());
+    if (const Result<void> made = m_disk.makeFolder(m_folder); !made) {
+        fail(made.error());
         return false;
     }
     // Only a journal of this writer's generation may take its records; any other
@@ -98,12 +98,15 @@ bool JournalWriter::openJournal() {
     const QString path = journalPath(m_folder);
     const auto generation =
         JournalFormat::journalGeneration(m_disk.read(path, JournalFormat::kJournalHeaderSize));
-    if (generation != m_generation && !m_disk.replace(path, JournalFormat::journalHeader(m_generation))) {
-        fail(m_disk.errorString());
-        return false;
+    if (generation != m_generation) {
+        if (const Result<void> replaced = m_disk.replace(path, JournalFormat::journalHeader(m_generation));
+            !replaced) {
+            fail(replaced.error());
+            return false;
+        }
     }
-    if (!m_disk.openAppend(path)) {
-        fail(m_disk.errorString());
+    if (const Result<void> opened = m_disk.openAppend(path); !opened) {
+        fail(opened.error());
         return false;
     }
     return true;
@@ -120,29 +123,33 @@ bool JournalWriter::writeRecord(const QByteArray& record) {
         lost(journalPath(m_folder));
         return false;
     }
-    if (!m_disk.append(record)) {
+    if (const Result<void> appended = m_disk.append(record); !appended) {
         // A record cut short would hide every later one: start the file over from a snapshot.
         m_disk.close();
-        fail(m_disk.errorString());
+        fail(appended.error());
         return false;
     }
     return true;
 }
 
 bool JournalWriter::writeSnapshot(quint64 generation, const QString& text) {
-    if (!m_disk.makeFolder(m_folder)) {
-        fail(m_disk.errorString());
+    if (const Result<void> made = m_disk.makeFolder(m_folder); !made) {
+        fail(made.error());
         return false;
     }
     // The snapshot first, then a journal of its generation: a crash in between leaves an old journal
     // that the new snapshot's generation makes void.
-    if (!m_disk.replace(snapshotPath(m_folder), JournalFormat::snapshot(generation, text))) {
-        fail(m_disk.errorString());
+    if (const Result<void> replaced =
+            m_disk.replace(snapshotPath(m_folder), JournalFormat::snapshot(generation, text));
+        !replaced) {
+        fail(replaced.error());
         return false;
     }
     m_disk.close();
-    if (!m_disk.replace(journalPath(m_folder), JournalFormat::journalHeader(generation))) {
-        fail(m_disk.errorString());
+    if (const Result<void> replaced =
+            m_disk.replace(journalPath(m_folder), JournalFormat::journalHeader(generation));
+        !replaced) {
+        fail(replaced.error());
         return false;
     }
     m_generation = generation;
@@ -197,9 +204,9 @@ void JournalWriter::run() {
                 }
             }
             lock.unlock();
-            if (!m_disk.sync()) {
+            if (const Result<void> synced = m_disk.sync(); !synced) {
                 m_disk.close();
-                fail(m_disk.errorString());
+                fail(synced.error());
             }
             lastSync = Clock::now();
             lock.lock();

@@ -21,7 +21,7 @@ namespace {
 void keepAside(JournalDisk& disk, const QString& path, const QByteArray& bytes) {
     const QString aside =
         path + QStringLiteral(".damaged-") + QString::number(Clock::currentMSecsSinceEpoch());
-    if (disk.replace(aside, bytes)) {
+    if (disk.replace(aside, bytes).ok()) {
         LoggerUtils::d(QStringLiteral("journal keep damaged file as:") + aside);
     } else {
         LoggerUtils::d(QStringLiteral("journal keep damaged file failed: ") + path);
@@ -54,9 +54,9 @@ Result<qsizetype> TextJournal::start(const QString& folder) {
     if (folder.isEmpty() || !m_controller || m_writer) {
         return 0;
     }
-    if (!m_disk->makeFolder(folder)) {
+    if (const Result<void> made = m_disk->makeFolder(folder); !made) {
         LoggerUtils::d(QStringLiteral("journal off: cannot create ") + folder);
-        return Result<qsizetype>::failure(QStringLiteral("cannot create ") + folder);
+        return Result<qsizetype>::failure(made.error());
     }
     m_lock = std::make_unique<QLockFile>(folder + QStringLiteral("/journal.lock"));
     m_lock->setStaleLockTime(0); // a crashed copy's lock is taken over by its process id, never by age
