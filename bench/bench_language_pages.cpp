@@ -193,7 +193,7 @@ struct Window {
 
 void BM_OpenVoiceList(benchmark::State& state) {
     const bool allKnown = state.range(0) != 0;
-    const QList<LanguageEntry> entries = QCoro::waitFor(UIUtils::getConfigLanguages());
+    const QList<LanguageEntry> entries = QCoro::waitFor(UIUtils::getConfigLanguages()).value();
     Window window(espeakVoices(allKnown, entries));
     StallMeter meter;
     double firstRows = 0;
@@ -265,7 +265,7 @@ BENCHMARK(BM_OpenVoiceList)
     ->Iterations(5);
 
 void BM_FilterKey(benchmark::State& state) {
-    const QList<LanguageEntry> entries = QCoro::waitFor(UIUtils::getConfigLanguages());
+    const QList<LanguageEntry> entries = QCoro::waitFor(UIUtils::getConfigLanguages()).value();
     Window window(espeakVoices(true, entries));
     window.home()->readVoiceRow()->click();
     LandPage* page = nullptr;

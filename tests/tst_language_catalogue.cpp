@@ -160,7 +160,7 @@ private Q_SLOTS:
         QFETCH(QString, langId);
         QFETCH(QString, code);
         QFETCH(QString, name);
-        const QList<LanguageEntry> entries = wait(UIUtils::getConfigLanguages());
+        const QList<LanguageEntry> entries = wait(UIUtils::getConfigLanguages()).value();
         const auto entry =
             std::find_if(entries.cbegin(), entries.cend(),
                          [&langId](const LanguageEntry& each) { return each.langId == langId; });
@@ -170,7 +170,9 @@ private Q_SLOTS:
     }
 
     void configLanguagesKeepAssetOrder() {
-        const QList<LanguageEntry> entries = wait(UIUtils::getConfigLanguages());
+        const Result<QList<LanguageEntry>> loaded = wait(UIUtils::getConfigLanguages());
+        QVERIFY2(loaded, qPrintable(loaded.error()));
+        const QList<LanguageEntry>& entries = loaded.value();
         const Json asset = assetJson();
         const Json& languages = asset["language"];
         QCOMPARE(static_cast<std::size_t>(entries.size()), languages.size());
@@ -187,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(logged("get config languages failed: "), 0);
     }
 
-    void damagedAssetGivesAnEmptyListAndOneLogLine_data() {
+    void damagedAssetFailsWithOneLogLine_data() {
         QTest::addColumn<QByteArray>("content"); // null: no file at all
         QTest::newRow("missing file") << QByteArray();
         QTest::newRow("empty file") << QByteArray("");
@@ -204,12 +206,14 @@ private Q_SLOTS:
         QTest::newRow("langId null") << QByteArray(R"({"language":[{"langId":null}]})");
         QTest::newRow("an entry not an object") << QByteArray(R"({"language":[{"langId":"en-US"},"de-DE"]})");
     }
-    void damagedAssetGivesAnEmptyListAndOneLogLine() {
+    void damagedAssetFailsWithOneLogLine() {
         QFETCH(QByteArray, content);
         const QString path =
             content.isNull() ? m_assets.filePath(QStringLiteral("absent.json")) : writeAsset(content);
-        QVERIFY(wait(UIUtils::getConfigLanguages(path)).isEmpty());
-        QCOMPARE(logged("get config languages failed: " + path), 1);
+        const Result<QList<LanguageEntry>> entries = wait(UIUtils::getConfigLanguages(path));
+        QVERIFY(!entries);
+        QVERIFY(entries.value().isEmpty());
+        QCOMPARE(logged("get config languages failed: " + path + " " + entries.error()), 1);
         // The default language then is "" without reading the settings.
         QCOMPARE(wait(UIUtils::getDefaultConfigLanguage(path)), QString());
         QCOMPARE(logged("get cache path:"), 0);
@@ -218,7 +222,9 @@ private Q_SLOTS:
     void sparseButValidAssetIsTakenAsItIs() {
         const QString path = writeAsset(
             R"({"version":2,"language":[{"langId":"xx-YY"},{"langId":"en-US","subname_en":"English","extra":1}]})");
-        const QList<LanguageEntry> entries = wait(UIUtils::getConfigLanguages(path));
+        const Result<QList<LanguageEntry>> loaded = wait(UIUtils::getConfigLanguages(path));
+        QVERIFY2(loaded, qPrintable(loaded.error()));
+        const QList<LanguageEntry>& entries = loaded.value();
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[0].langId, QStringLiteral("xx-YY"));
         QCOMPARE(entries[0].subname(QStringLiteral("en")), QString());
@@ -293,19 +299,21 @@ private Q_SLOTS:
     }
 
     void versionComesFromThePackageInformation() {
-        QCOMPARE(wait(UIUtils::getVersionName()), QStringLiteral("1.2.3"));
+        QCOMPARE(wait(UIUtils::getVersionName()).value(), QStringLiteral("1.2.3"));
         m_engine->packageInfo().setVersion(QStringLiteral("2.0.1-beta"));
-        QCOMPARE(wait(UIUtils::getVersionName()), QStringLiteral("2.0.1-beta"));
+        QCOMPARE(wait(UIUtils::getVersionName()).value(), QStringLiteral("2.0.1-beta"));
     }
 
-    void versionWithoutPackageInformationIsEmpty() {
+    void versionWithoutPackageInformationFails() {
         // An engine with folders but no package information.
         m_engine.reset();
         auto directories = std::make_shared<FakeDirectories>();
         runtime::Engine engine;
         engine.registry().registrarFor(QStringLiteral("FakeDirectories")).publish(directories);
         AppRuntime::attach(&engine);
-        QCOMPARE(wait(UIUtils::getVersionName()), QString());
+        const Result<QString> version = wait(UIUtils::getVersionName());
+        QVERIFY(!version);
+        QCOMPARE(version.error(), QStringLiteral("no package information"));
         QCOMPARE(
             loggedCount(directories->documentsDirectory(), "get version name failed: no package information"),
             1);
@@ -339,33 +347,48 @@ private Q_SLOTS:
         QFETCH(QString, json);
         const LanguageSelection selection{langId, langName};
         QCOMPARE(selection.toJson(), json);
-        QCOMPARE(LanguageSelection::fromJson(json), std::optional<LanguageSelection>(selection));
+        const Result<LanguageSelection> fromJson = LanguageSelection::fromJson(json);
+        QVERIFY2(fromJson, qPrintable(fromJson.error()));
+        QCOMPARE(fromJson.value(), selection);
         const QVariantMap map = selection.toMap();
         QCOMPARE(map.keys(), (QStringList{"langId", "langName"}));
-        QCOMPARE(LanguageSelection::fromMap(map), std::optional<LanguageSelection>(selection));
+        const Result<LanguageSelection> fromMap = LanguageSelection::fromMap(map);
+        QVERIFY2(fromMap, qPrintable(fromMap.error()));
+        QCOMPARE(fromMap.value(), selection);
     }
 
     void damagedSelectionReadsAsNothingChosen_data() {
         QTest::addColumn<QString>("json");
-        QTest::newRow("nothing stored") << "";
-        QTest::newRow("not JSON") << "en-US";
-        QTest::newRow("a list") << R"(["en-US","English"])";
-        QTest::newRow("langName missing") << R"({"langId":"en-US"})";
-        QTest::newRow("langId a number") << R"({"langId":1,"langName":"English"})";
-        QTest::newRow("langName null") << R"({"langId":"en-US","langName":null})";
-        QTest::newRow("a JSON text") << "\"{\\\"langId\\\":\\\"en-US\\\"}\"";
+        QTest::addColumn<QString>("why");
+        QTest::newRow("nothing stored") << ""
+                                        << "nothing chosen";
+        QTest::newRow("not JSON") << "en-US"
+                                  << "not a JSON object";
+        QTest::newRow("a list") << R"(["en-US","English"])"
+                                << "not a JSON object";
+        QTest::newRow("langName missing") << R"({"langId":"en-US"})"
+                                          << "langId and langName are not both texts";
+        QTest::newRow("langId a number") << R"({"langId":1,"langName":"English"})"
+                                         << "langId and langName are not both texts";
+        QTest::newRow("langName null") << R"({"langId":"en-US","langName":null})"
+                                       << "langId and langName are not both texts";
+        QTest::newRow("a JSON text") << "\"{\\\"langId\\\":\\\"en-US\\\"}\""
+                                     << "not a JSON object";
     }
     void damagedSelectionReadsAsNothingChosen() {
         QFETCH(QString, json);
-        QVERIFY(!LanguageSelection::fromJson(json));
+        QFETCH(QString, why);
+        const Result<LanguageSelection> selection = LanguageSelection::fromJson(json);
+        QVERIFY(!selection);
+        QCOMPARE(selection.error(), why);
     }
 
     void selectionReadsEitherKeyOrder() {
         const auto selection =
             LanguageSelection::fromJson(R"({"langName":"Deutsch","other":3,"langId":"de-DE"})");
         QVERIFY(selection);
-        QCOMPARE(selection->langId, QStringLiteral("de-DE"));
-        QCOMPARE(selection->langName, QStringLiteral("Deutsch"));
+        QCOMPARE(selection.value().langId, QStringLiteral("de-DE"));
+        QCOMPARE(selection.value().langName, QStringLiteral("Deutsch"));
         QVERIFY(!LanguageSelection::fromMap({{"langId", 5}, {"langName", "x"}}));
     }
 };

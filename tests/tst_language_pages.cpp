@@ -229,7 +229,9 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        m_entries = wait(UIUtils::getConfigLanguages());
+        const Result<QList<LanguageEntry>> entries = wait(UIUtils::getConfigLanguages());
+        QVERIFY2(entries, qPrintable(entries.error()));
+        m_entries = entries.value();
         QCOMPARE(m_entries.size(), 38);
     }
     void init() {
@@ -501,9 +503,9 @@ private Q_SLOTS:
         QVERIFY(page);
         QVERIFY(clickRow(page->list(), row));
         QTRY_VERIFY(answer->done);
-        const std::optional<LanguageSelection> chosen = LanguageSelection::fromMap(answer->value.toMap());
-        QVERIFY(chosen);
-        QCOMPARE(chosen->toJson(), json);
+        const Result<LanguageSelection> chosen = LanguageSelection::fromMap(answer->value.toMap());
+        QVERIFY2(chosen, qPrintable(chosen.error()));
+        QCOMPARE(chosen.value().toJson(), json);
         QVERIFY(!top<LandPage>());
         const QString stored =
             voiceMode ? QStringLiteral("keySynthesisLanguage") : QStringLiteral("keyScanLanguage");

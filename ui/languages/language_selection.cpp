@@ -7,6 +7,10 @@ namespace {
 const char kLangId[] = "langId";
 const char kLangName[] = "langName";
 
+Result<LanguageSelection> notTexts() {
+    return Result<LanguageSelection>::failure(QStringLiteral("langId and langName are not both texts"));
+}
+
 } // namespace
 
 QString LanguageSelection::toJson() const {
@@ -22,29 +26,29 @@ QVariantMap LanguageSelection::toMap() const {
     return {{QString::fromLatin1(kLangId), langId}, {QString::fromLatin1(kLangName), langName}};
 }
 
-std::optional<LanguageSelection> LanguageSelection::fromJson(const QString& json) {
+Result<LanguageSelection> LanguageSelection::fromJson(const QString& json) {
     if (json.isEmpty()) {
-        return std::nullopt;
+        return Result<LanguageSelection>::failure(QStringLiteral("nothing chosen"));
     }
     const std::string text = json.toStdString();
     const nlohmann::ordered_json object = nlohmann::ordered_json::parse(text, nullptr, false);
     if (object.is_discarded() || !object.is_object()) {
-        return std::nullopt;
+        return Result<LanguageSelection>::failure(QStringLiteral("not a JSON object"));
     }
     const auto id = object.find(kLangId);
     const auto name = object.find(kLangName);
     if (id == object.end() || name == object.end() || !id->is_string() || !name->is_string()) {
-        return std::nullopt;
+        return notTexts();
     }
     return LanguageSelection{QString::fromStdString(id->get<std::string>()),
                              QString::fromStdString(name->get<std::string>())};
 }
 
-std::optional<LanguageSelection> LanguageSelection::fromMap(const QVariantMap& map) {
+Result<LanguageSelection> LanguageSelection::fromMap(const QVariantMap& map) {
     const QVariant id = map.value(QString::fromLatin1(kLangId));
     const QVariant name = map.value(QString::fromLatin1(kLangName));
     if (id.typeId() != QMetaType::QString || name.typeId() != QMetaType::QString) {
-        return std::nullopt;
+        return notTexts();
     }
     return LanguageSelection{id.toString(), name.toString()};
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "ui/base/app_export.h"
+#include "ui/base/result.h"
 
 #include <QString>
 #include <QVariantMap>
-
-#include <optional>
 
 // A chosen scan language or read voice: the entry's "langId" and the display
 // name its row showed. Stored in the settings as compact JSON text with
@@ -19,12 +18,12 @@ struct APP_EXPORT LanguageSelection {
     QString toJson() const;
     QVariantMap toMap() const;
 
-    // None for "" (nothing chosen yet) and for anything that is not a JSON
-    // object with text values for both keys; a damaged setting then reads as
-    // if nothing had been chosen.
-    static std::optional<LanguageSelection> fromJson(const QString& json);
-    // None unless both keys hold texts.
-    static std::optional<LanguageSelection> fromMap(const QVariantMap& map);
+    // A failure for "" (nothing chosen yet) and for anything that is not a JSON
+    // object with text values for both keys, saying which; callers read a
+    // damaged setting as if nothing had been chosen.
+    static Result<LanguageSelection> fromJson(const QString& json);
+    // A failure unless both keys hold texts (an empty map: nothing was chosen).
+    static Result<LanguageSelection> fromMap(const QVariantMap& map);
 
     friend bool operator==(const LanguageSelection&, const LanguageSelection&) = default;
 };

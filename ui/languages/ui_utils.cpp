@@ -11,20 +11,16 @@
 
 #include <utility>
 
-QCoro::Task<QList<LanguageEntry>> UIUtils::getConfigLanguages(QString asset) {
+QCoro::Task<Result<QList<LanguageEntry>>> UIUtils::getConfigLanguages(QString asset) {
     QFile file(asset);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LoggerUtils::d(QStringLiteral("get config languages failed: ") + asset + QStringLiteral(" ") +
-                       file.errorString());
-        co_return {};
-    }
-    Result<QList<LanguageEntry>> entries = LanguageEntry::listFromJson(file.readAll());
+    Result<QList<LanguageEntry>> entries = file.open(QIODevice::ReadOnly)
+                                               ? LanguageEntry::listFromJson(file.readAll())
+                                               : Result<QList<LanguageEntry>>::failure(file.errorString());
     if (!entries) {
         LoggerUtils::d(QStringLiteral("get config languages failed: ") + asset + QStringLiteral(" ") +
                        entries.error());
-        co_return {};
     }
-    co_return std::move(entries).value();
+    co_return entries;
 }
 
 QString UIUtils::defaultConfigLanguage(const QString& appLanguage, const QList<LanguageEntry>& entries) {
@@ -42,7 +38,8 @@ QString UIUtils::defaultConfigLanguage(const QString& appLanguage, const QList<L
 }
 
 QCoro::Task<QString> UIUtils::getDefaultConfigLanguage(QString asset) {
-    const QList<LanguageEntry> entries = co_await getConfigLanguages(std::move(asset));
+    // Without the list (logged by the call) there is no default to find.
+    const QList<LanguageEntry> entries = (co_await getConfigLanguages(std::move(asset))).value();
     QString result;
     if (!entries.isEmpty()) {
         const QString appLanguage = co_await SharedPreUtils::getAppLanguage();
@@ -57,11 +54,12 @@ QLocale UIUtils::getLocaleLanguage(const QString& code) {
     return QLocale(language ? language->language : QLocale::English);
 }
 
-QCoro::Task<QString> UIUtils::getVersionName() {
+QCoro::Task<Result<QString>> UIUtils::getVersionName() {
     const std::shared_ptr<PackageInfoPlugin> packageInfo = AppRuntime::plugin<PackageInfoPlugin>();
     if (!packageInfo) {
-        LoggerUtils::d(QStringLiteral("get version name failed: no package information"));
-        co_return QString();
+        const QString why = QStringLiteral("no package information");
+        LoggerUtils::d(QStringLiteral("get version name failed: ") + why);
+        co_return Result<QString>::failure(why);
     }
     co_return packageInfo->version();
 }

@@ -19,9 +19,9 @@ public:
 
     // The entries of the language list asset, in asset order. A missing or
     // damaged asset (not JSON, "language" not a list, an entry without a text
-    // "langId") gives an empty list and one log line "get config languages
-    // failed: ..."; no screen has to guard against it. `asset` is for tests.
-    static QCoro::Task<QList<LanguageEntry>> getConfigLanguages(QString asset = languageAsset());
+    // "langId") gives a failure saying why, already logged once as "get config
+    // languages failed: ..."; a screen then shows no languages. `asset` is for tests.
+    static QCoro::Task<Result<QList<LanguageEntry>>> getConfigLanguages(QString asset = languageAsset());
 
     // The scan language that goes with the stored interface language: "en-US"
     // for "en", "ja-JP" for "ja", "de-DE", "fr-FR", "it-IT", "es-ES" likewise,
@@ -37,9 +37,9 @@ public:
     static QLocale getLocaleLanguage(const QString& code);
 
     // The application's version as the package-information plug-in reports it
-    // ("1.0.0"). "" with one log line when no such plug-in is registered; the
-    // about page then keeps the version it shows.
-    static QCoro::Task<QString> getVersionName();
+    // ("1.0.0"). A failure, logged once, when no such plug-in is registered;
+    // the about page then keeps the version it shows.
+    static QCoro::Task<Result<QString>> getVersionName();
 
     // Logs "show toast:" + text, then shows the text for 2 seconds centred over
     // the current page. Returns at once.

@@ -113,11 +113,11 @@ void aboutPage::build() {
 
 QCoro::Task<void> aboutPage::_initVersion() {
     const QPointer<aboutPage> self(this);
-    const QString version = co_await UIUtils::getVersionName();
-    if (!self || version.isEmpty()) {
-        co_return; // gone, or no version to be had: "1.0.0" stays
+    const Result<QString> version = co_await UIUtils::getVersionName();
+    if (!self || !version || version.value().isEmpty()) {
+        co_return; // gone, or no version to be had (logged by the call): "1.0.0" stays
     }
-    m_version = version;
+    m_version = version.value();
     build();
 }
 

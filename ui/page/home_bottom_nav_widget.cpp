@@ -148,9 +148,9 @@ QCoro::Task<void> HomeBottomNavWidget::_onTabTapped(int index) {
         QString langId = kDefaultPdfLanguage;
         if (!stored.isEmpty()) {
             // A damaged setting reads as nothing chosen: the PDF is still written.
-            const std::optional<LanguageSelection> selection = LanguageSelection::fromJson(stored);
-            if (selection && !selection->langId.isEmpty()) {
-                langId = selection->langId;
+            const Result<LanguageSelection> selection = LanguageSelection::fromJson(stored);
+            if (selection && !selection.value().langId.isEmpty()) {
+                langId = selection.value().langId;
             } else {
                 LoggerUtils::d(QStringLiteral("export pdf: unreadable scan language, using ") + langId);
             }

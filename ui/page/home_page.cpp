@@ -52,6 +52,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <optional>
+
 namespace {
 
 // The read-voice row's value: one line, at most this wide (a voice's name can be long).
@@ -76,7 +78,12 @@ QCoro::Task<std::optional<LanguageSelection>> pickLanguage(QPointer<Page> page, 
     if (!page) {
         co_return std::nullopt;
     }
-    co_return LanguageSelection::fromMap(result.toMap());
+    // Going back gives no map at all: not a failure, just nothing picked.
+    Result<LanguageSelection> picked = LanguageSelection::fromMap(result.toMap());
+    if (!picked) {
+        co_return std::nullopt;
+    }
+    co_return std::move(picked).value();
 }
 
 } // namespace

@@ -136,8 +136,8 @@ QCoro::Task<void> LandPage::_loadAsset() {
     m_loading = true;
     showState();
     const QString code = interfaceCode();
-    // A missing or damaged asset gives no entries and one log line of its own.
-    const QList<LanguageEntry> entries = co_await UIUtils::getConfigLanguages(m_asset);
+    // A missing or damaged asset was logged by the call; the page then shows no rows.
+    const QList<LanguageEntry> entries = (co_await UIUtils::getConfigLanguages(m_asset)).value();
     if (!self || isPopped()) {
         co_return;
     }

@@ -17,12 +17,13 @@ std::optional<LanguageSelection> storedSelection(const QString& json, const QStr
     if (json.isEmpty()) {
         return std::nullopt;
     }
-    std::optional<LanguageSelection> selection = LanguageSelection::fromJson(json);
+    Result<LanguageSelection> selection = LanguageSelection::fromJson(json);
     if (!selection) {
         LoggerUtils::d(QStringLiteral("ignore damaged ") + what + QStringLiteral(": ") +
                        LoggerUtils::excerpt(json));
+        return std::nullopt;
     }
-    return selection;
+    return std::move(selection).value();
 }
 
 // The read voice among `voices` (sorted here): the stored one when a voice speaks it, otherwise
@@ -49,7 +50,8 @@ QCoro::Task<void> resolveVoice(HomeLanguages& result, QList<VoiceRecord> voices,
             LoggerUtils::d(QStringLiteral("synthesis language is not support:") + result.voiceId);
             const VoiceRecord& first = voices.first();
             result.voiceId = first.locale;
-            const QList<LanguageEntry> entries = co_await UIUtils::getConfigLanguages(asset);
+            // Without the list (logged by the call) the voice's name stays as the voice gives it.
+            const QList<LanguageEntry> entries = (co_await UIUtils::getConfigLanguages(asset)).value();
             for (const LanguageEntry& entry : entries) {
                 if (entry.langId == result.voiceId) {
                     result.voiceName =
