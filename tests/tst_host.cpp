@@ -290,6 +290,7 @@ private Q_SLOTS:
         QCOMPARE(rows.value(QStringLiteral("Next unknown word")), key(QKeySequence(Qt::Key_F7)));
         QCOMPARE(rows.value(QStringLiteral("Larger text")), key(QKeySequence(QKeySequence::ZoomIn)));
         QCOMPARE(rows.value(QStringLiteral("Smaller text")), key(QKeySequence(QKeySequence::ZoomOut)));
+        QCOMPARE(rows.value(QStringLiteral("Normal text size")), key(QKeySequence(Qt::CTRL | Qt::Key_0)));
         QCOMPARE(rows.value(QStringLiteral("Close the page and go back")), key(QKeySequence(Qt::Key_Escape)));
         // The host's own menu key, handed along.
         QCOMPARE(rows.value(QStringLiteral("Quit")), key(QKeySequence(Qt::CTRL | Qt::Key_Q)));

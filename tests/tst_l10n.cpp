@@ -127,6 +127,7 @@ const std::vector<Key>& allKeys() {
         PLAIN(text_key_stop),
         PLAIN(text_key_larger_text),
         PLAIN(text_key_smaller_text),
+        PLAIN(text_key_normal_text),
         PLAIN(text_key_back),
         PLAIN(text_type_into_windows),
         PLAIN(text_type_after_line),

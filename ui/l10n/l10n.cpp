@@ -534,6 +534,12 @@ QString S::text_key_smaller_text() const {
     return qtTrId("text_key_smaller_text");
 }
 
+QString S::text_key_normal_text() const {
+    //: Keyboard shortcuts window: the key that brings the text area's text back to its normal size
+    //% "Normal text size"
+    return qtTrId("text_key_normal_text");
+}
+
 QString S::text_key_back() const {
     //: Keyboard shortcuts window: the key that closes the page on top (Escape)
     //% "Close the page and go back"

@@ -122,6 +122,7 @@ public:
     QString text_key_stop() const;
     QString text_key_larger_text() const;
     QString text_key_smaller_text() const;
+    QString text_key_normal_text() const;
     QString text_key_back() const;
     QString text_type_into_windows() const;
     QString text_type_after_line() const;

@@ -49,6 +49,7 @@ QList<KeyboardShortcutsDialog::Entry> KeyboardShortcutsDialog::appEntries(const 
         {s.text_spelling_next(), QKeySequence(Qt::Key_F7)},
         {s.text_key_larger_text(), QKeySequence(QKeySequence::ZoomIn)},
         {s.text_key_smaller_text(), QKeySequence(QKeySequence::ZoomOut)},
+        {s.text_key_normal_text(), QKeySequence(Qt::CTRL | Qt::Key_0)},
         {s.text_key_back(), QKeySequence(Qt::Key_Escape)},
     };
 }

@@ -198,6 +198,11 @@
         <extracomment>Keyboard shortcuts window: the key that makes the text area&apos;s text larger</extracomment>
         <translation>Testo più grande</translation>
     </message>
+    <message id="text_key_normal_text">
+        <source>Normal text size</source>
+        <extracomment>Keyboard shortcuts window: the key that brings the text area&apos;s text back to its normal size</extracomment>
+        <translation>Dimensione normale del testo</translation>
+    </message>
     <message id="text_key_read_pause">
         <source>Read aloud or pause</source>
         <extracomment>Keyboard shortcuts window: what the read key does</extracomment>
