@@ -106,16 +106,6 @@ QByteArray WlrootsTextTyping::keymapText(const QList<QByteArray>& names) {
     return keymap;
 }
 
-QCoro::Task<TypingReadiness> WlrootsTextTyping::prepare() {
-    TypingReadiness readiness;
-    {
-        std::lock_guard lock(m_mutex);
-        m_closeAfterLine = false;
-        readiness = open();
-    }
-    co_return readiness;
-}
-
 TypingReadiness WlrootsTextTyping::open() {
     if (m_connection) {
         return {TypingAvailability::Ready, QStringLiteral("connected")};
@@ -167,24 +157,6 @@ void WlrootsTextTyping::close() {
     wl_display_roundtrip(c->display);
     wl_display_disconnect(c->display);
     delete c;
-}
-
-void WlrootsTextTyping::release() {
-    std::unique_lock lock(m_mutex, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        m_closeAfterLine = true;
-        return;
-    }
-    close();
-}
-
-TypingOutcome WlrootsTextTyping::type(const QString& text, std::stop_token stop) {
-    std::lock_guard lock(m_mutex);
-    const TypingOutcome outcome = typeLocked(text, stop);
-    if (m_closeAfterLine.exchange(false)) {
-        close();
-    }
-    return outcome;
 }
 
 TypingOutcome WlrootsTextTyping::typeLocked(const QString& text, const std::stop_token& stop) {

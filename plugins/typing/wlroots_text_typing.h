@@ -1,12 +1,9 @@
 #pragma once
 
-#include "plugins/api/text_typing_plugin.h"
+#include "plugins/typing/held_connection_typing.h"
 #include "plugins/typing/typing_plugins_export.h"
 
 #include <QByteArray>
-
-#include <atomic>
-#include <mutex>
 
 // Typing on wlroots compositors (sway and kin) through their virtual keyboard
 // (zwp_virtual_keyboard_v1), on a Wayland connection of its own.
@@ -16,16 +13,13 @@
 // be typed, whatever the user's layout. Unlike X11 there is no race: the compositor hands the
 // focused client the new keymap before the key events that use it, in order, on the client's own
 // connection. The program's own window is recognised by App (the application's focus).
-class TYPING_PLUGINS_EXPORT WlrootsTextTyping : public TextTypingPlugin {
+class TYPING_PLUGINS_EXPORT WlrootsTextTyping : public HeldConnectionTyping {
 public:
     // `socket` as wl_display_connect takes it; empty for $WAYLAND_DISPLAY.
     explicit WlrootsTextTyping(QByteArray socket = QByteArray());
     ~WlrootsTextTyping() override;
 
     QString methodName() const override { return QStringLiteral("Wayland virtual keyboard"); }
-    QCoro::Task<TypingReadiness> prepare() override;
-    TypingOutcome type(const QString& text, std::stop_token stop) override;
-    void release() override;
 
     // At most this many distinct characters share one keymap (tests make it small).
     void setKeysPerKeymap(int keys) { m_keysPerKeymap = keys; }
@@ -38,14 +32,10 @@ public:
     struct Connection;
 
 private:
-    TypingReadiness open();
-    void close();
-    TypingOutcome typeLocked(const QString& text, const std::stop_token& stop);
+    TypingReadiness open() override;
+    void close() override;
+    TypingOutcome typeLocked(const QString& text, const std::stop_token& stop) override;
 
-    std::mutex m_mutex;
-    // release() while a line is being typed: the connection closes when the line has ended, so the
-    // UI thread never waits for it.
-    std::atomic<bool> m_closeAfterLine{false};
     QByteArray m_socket;
     Connection* m_connection = nullptr;
     int m_keysPerKeymap = 200;

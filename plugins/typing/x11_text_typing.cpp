@@ -281,16 +281,6 @@ X11TextTyping::~X11TextTyping() {
     release();
 }
 
-QCoro::Task<TypingReadiness> X11TextTyping::prepare() {
-    TypingReadiness readiness;
-    {
-        std::lock_guard lock(m_mutex);
-        m_closeAfterLine = false;
-        readiness = open();
-    }
-    co_return readiness;
-}
-
 TypingReadiness X11TextTyping::open() {
     if (m_connection) {
         return {TypingAvailability::Ready, QStringLiteral("display open")};
@@ -320,15 +310,6 @@ TypingReadiness X11TextTyping::open() {
                                            .arg(QString::fromLocal8Bit(DisplayString(display)))};
 }
 
-void X11TextTyping::release() {
-    std::unique_lock lock(m_mutex, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        m_closeAfterLine = true;
-        return;
-    }
-    close();
-}
-
 void X11TextTyping::close() {
     if (!m_connection) {
         return;
@@ -337,15 +318,6 @@ void X11TextTyping::close() {
     XCloseDisplay(m_connection->display);
     delete m_connection;
     m_connection = nullptr;
-}
-
-TypingOutcome X11TextTyping::type(const QString& text, std::stop_token stop) {
-    std::lock_guard lock(m_mutex);
-    const TypingOutcome outcome = typeLocked(text, stop);
-    if (m_closeAfterLine.exchange(false)) {
-        close();
-    }
-    return outcome;
 }
 
 TypingOutcome X11TextTyping::typeLocked(const QString& text, const std::stop_token& stop) {

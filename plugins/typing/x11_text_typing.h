@@ -1,13 +1,11 @@
 #pragma once
 
-#include "plugins/api/text_typing_plugin.h"
+#include "plugins/typing/held_connection_typing.h"
 #include "plugins/typing/typing_plugins_export.h"
 
 #include <QByteArray>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
 
 // Typing on X11 (and into XWayland windows) through the XTEST extension, on a display connection
 // of its own (libX11 and libXtst; no external tool).
@@ -29,16 +27,13 @@
 //
 // It never types into the program's own windows: the focused window's top level is asked for
 // its _NET_WM_PID. The user's focus is left where it is.
-class TYPING_PLUGINS_EXPORT X11TextTyping : public TextTypingPlugin {
+class TYPING_PLUGINS_EXPORT X11TextTyping : public HeldConnectionTyping {
 public:
     // `displayName` as XOpenDisplay takes it; empty for $DISPLAY.
     explicit X11TextTyping(QByteArray displayName = QByteArray());
     ~X11TextTyping() override;
 
     QString methodName() const override { return QStringLiteral("X11 (XTest)"); }
-    QCoro::Task<TypingReadiness> prepare() override;
-    TypingOutcome type(const QString& text, std::stop_token stop) override;
-    void release() override;
 
     // How long a client that does not answer pings is given to handle a stretch's key events
     // before the map changes again; and how long an answer to a ping is awaited at most.
@@ -50,14 +45,10 @@ public:
     struct Connection;
 
 private:
-    TypingReadiness open();
-    void close();
-    TypingOutcome typeLocked(const QString& text, const std::stop_token& stop);
+    TypingReadiness open() override;
+    void close() override;
+    TypingOutcome typeLocked(const QString& text, const std::stop_token& stop) override;
 
-    std::mutex m_mutex;
-    // release() while a line is being typed: the connection closes when the line has ended, so the
-    // UI thread never waits for it.
-    std::atomic<bool> m_closeAfterLine{false};
     QByteArray m_displayName;
     Connection* m_connection = nullptr;
     std::chrono::milliseconds m_settle{100};
