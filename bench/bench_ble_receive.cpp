@@ -15,6 +15,7 @@
 //   build/<release dir>/bin/bench_ble_receive --benchmark_out=/dev/stderr --benchmark_out_format=console >
 //   /dev/null
 
+#include "bench/offscreen_bench_main.h"
 #include "plugins/sim/simulated_pen.h"
 #include "tests/support/test_engine.h"
 #include "ui/link/ble_common.h"
@@ -148,10 +149,5 @@ BENCHMARK(BM_FrameReceiver)->Arg(0)->Arg(1)->ArgName("MB");
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runOffscreen(argc, argv);
 }

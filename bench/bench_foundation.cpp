@@ -5,6 +5,7 @@
 // Both print to standard output, so send it away and the figures to a file:
 //   build/release/bin/bench_foundation --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
 
+#include "bench/offscreen_bench_main.h"
 #include "tests/support/test_engine.h"
 #include "ui/log/logger_utils.h"
 #include "ui/provider/text_controller.h"
@@ -71,10 +72,5 @@ BENCHMARK(BM_TextAppend)->Arg(0)->Arg(1 << 20)->ArgName("held");
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runOffscreen(argc, argv);
 }

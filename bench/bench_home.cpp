@@ -29,6 +29,7 @@
 // All print to standard output, so send it away and the figures to a file:
 //   bin/bench_home --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
 
+#include "bench/offscreen_bench_main.h"
 #include "plugins/sim/simulated_pen.h"
 #include "tests/support/fake_text_to_speech.h"
 #include "tests/support/test_engine.h"
@@ -49,7 +50,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -298,13 +298,5 @@ BENCHMARK(BM_VoiceListArrives)->Iterations(10)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    // A world of its own: the log and settings go to a folder that goes away afterwards.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runOffscreen(argc, argv, {.ownHome = true});
 }

@@ -11,6 +11,7 @@
 // Both print to standard output, so send it away and the figures to a file:
 //   bin/bench_home_textarea --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
 
+#include "bench/offscreen_bench_main.h"
 #include "ui/provider/text_controller.h"
 #include "ui/widgets/text_area/scanned_text_area.h"
 
@@ -142,11 +143,5 @@ BENCHMARK(BM_PlainTextEditTypeAtEnd)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setCursorFlashTime(0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runOffscreen(argc, argv, {.steadyCaret = true});
 }

@@ -24,6 +24,7 @@
 // They print to standard output (the log), so send it away and the figures to a file:
 //   bin/bench_language_pages --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
 
+#include "bench/offscreen_bench_main.h"
 #include "plugins/sim/simulated_pen.h"
 #include "tests/support/fake_text_to_speech.h"
 #include "tests/support/test_engine.h"
@@ -52,7 +53,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -341,13 +341,5 @@ BENCHMARK(BM_InterfaceSwitch)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    // A world of its own: the log and settings go to a folder that goes away afterwards.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runOffscreen(argc, argv, {.ownHome = true});
 }

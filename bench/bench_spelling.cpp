@@ -5,6 +5,7 @@
 //
 //   bin/bench_spelling --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
 
+#include "bench/offscreen_bench_main.h"
 #include "ui/provider/ble_result_provider.h"
 #include "ui/provider/text_controller.h"
 #include "ui/spelling/spell_checker.h"
@@ -147,11 +148,5 @@ BENCHMARK(BM_SpellWholeText)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setCursorFlashTime(0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runOffscreen(argc, argv, {.steadyCaret = true});
 }

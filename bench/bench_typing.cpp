@@ -98,12 +98,10 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     XvfbServer xvfb;
-    if (!xvfb.start()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    if (!xvfb.startAsDisplay()) {
         return 1;
     }
     g_display = xvfb.display();
-    qputenv("DISPLAY", QByteArray::fromStdString(g_display));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;

@@ -256,12 +256,10 @@ private Q_SLOTS:
 
 int main(int argc, char** argv) {
     XvfbServer xvfb;
-    if (!xvfb.start()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    if (!xvfb.startAsDisplay()) {
         return 1;
     }
     g_display = xvfb.display();
-    qputenv("DISPLAY", QByteArray::fromStdString(g_display));
     qputenv("QT_QPA_PLATFORM", "xcb");
     int status = 0;
     {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -28,6 +29,15 @@ XvfbServer::~XvfbServer() {
         int status = 0;
         waitpid(m_pid, &status, 0);
     }
+}
+
+bool XvfbServer::startAsDisplay() {
+    if (!start()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return false;
+    }
+    setenv("DISPLAY", m_display.c_str(), 1);
+    return true;
 }
 
 bool XvfbServer::start() {

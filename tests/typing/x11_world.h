@@ -19,6 +19,9 @@ public:
     ~XvfbServer();
     // Starts Xvfb and waits until it accepts connections; false when it did not come up.
     bool start();
+    // start(), then makes it this process's $DISPLAY (for Qt and for the plug-in). On failure it
+    // says so on stderr and gives false.
+    bool startAsDisplay();
     // ":N"
     const std::string& display() const { return m_display; }
 
