@@ -418,6 +418,8 @@ private Q_SLOTS:
             "The quick brown fox jumps over the lazy dog. Reading pens help people who find reading hard. "
             "Each line the pen scans arrives here, and the page is set the way its reader likes it.");
         m_world->app().scope().bleResultProvider().textController().setText(text);
+        const qsizetype sentence = text.indexOf(QStringLiteral("Reading pens"));
+        area->setSpokenSentence(sentence, text.indexOf(QStringLiteral("Each line")));
         const qsizetype word = text.indexOf(QStringLiteral("people"));
         area->setSpokenWord(word, word + 6);
         QCoreApplication::processEvents();

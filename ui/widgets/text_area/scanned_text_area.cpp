@@ -902,7 +902,7 @@ void ScannedTextArea::drawLine(QPainter& painter, qsizetype lineNumber, const QS
         // Lighter than the word: a tint of the word's colour over the page.
         const ColorScheme& colors = Theme::colors();
         QColor shade = colors.primaryContainer;
-        shade.setAlphaF(0.35f);
+        shade.setAlphaF(0.55f);
         QTextCharFormat format;
         format.setBackground(shade);
         const qsizetype from = qMax(m_sentence.first, info.start);
