@@ -34,6 +34,12 @@ void check(bool ok) {
 
 } // namespace
 
+// The widgets bring fontconfig, which keeps what it reads until the process ends; LeakSanitizer
+// would report that at the first input and stop the run.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Every chunk writes log lines to standard output; the fuzzer reports on standard error.
