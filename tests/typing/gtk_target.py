@@ -25,6 +25,9 @@ def main():
     window = Gtk.Window(title="typing target")
     window.set_default_size(640, 480)
     view = Gtk.TextView()
+    # Wrapped: a long unbroken line of wide characters (2,000 Japanese ones are over 32,767 pixels)
+    # would need a window wider than X allows, and the text view dies of it.
+    view.set_wrap_mode(Gtk.WrapMode.CHAR)
     window.add(view)
     buffer = view.get_buffer()
 
