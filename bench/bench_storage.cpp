@@ -5,6 +5,7 @@
 // The store and the exports log to standard output; keep the figures apart:
 //   build/release/bin/bench_storage --benchmark_out=/dev/stderr --benchmark_out_format=console > /dev/null
 
+#include "bench/offscreen_bench_main.h"
 #include "host/rtf_writer.h"
 #include "tests/support/test_engine.h"
 #include "ui/log/logger_utils.h"
@@ -12,7 +13,6 @@
 #include "ui/settings/shared_pre_utils.h"
 #include "ui/storage/file_utils.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -184,9 +184,5 @@ BENCHMARK(BM_CacheSet)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runOffscreen(argc, argv);
 }
