@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -35,6 +36,18 @@ bool showsLabel(const QWidget& window, const QString& text) {
     const auto labels = window.findChildren<QLabel*>();
     return std::any_of(labels.begin(), labels.end(),
                        [&text](const QLabel* label) { return label->isVisible() && label->text() == text; });
+}
+
+// The menu entry of `window` with this text, or null.
+QAction* menuAction(const QMainWindow& window, const QString& text) {
+    for (QAction* menu : window.menuBar()->actions()) {
+        for (QAction* action : menu->menu()->actions()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -233,14 +246,7 @@ private Q_SLOTS:
     void tryWithoutAPenConnectsTheSimulatedPen() {
         MainHostWindow window;
         window.show();
-        QAction* tryIt = nullptr;
-        for (QAction* menu : window.menuBar()->actions()) {
-            for (QAction* action : menu->menu()->actions()) {
-                if (action->text() == QStringLiteral("Try without a pen")) {
-                    tryIt = action;
-                }
-            }
-        }
+        QAction* tryIt = menuAction(window, QStringLiteral("Try without a pen"));
         QVERIFY(tryIt);
         auto central = std::dynamic_pointer_cast<BleCentralSwitch>(
             window.viewController()->engine().registry().plugin(QStringLiteral("QtBleCentralPlugin")));
@@ -260,14 +266,7 @@ private Q_SLOTS:
     void keyboardShortcutsListsAppsKeysAndTheMenus() {
         MainHostWindow window;
         window.show();
-        QAction* shortcuts = nullptr;
-        for (QAction* menu : window.menuBar()->actions()) {
-            for (QAction* action : menu->menu()->actions()) {
-                if (action->text() == QStringLiteral("Keyboard shortcuts")) {
-                    shortcuts = action;
-                }
-            }
-        }
+        QAction* shortcuts = menuAction(window, QStringLiteral("Keyboard shortcuts"));
         QVERIFY(shortcuts);
         // App's root is there once its first build ran.
         QTRY_VERIFY(window.findChild<QWidget*>(QStringLiteral("MyApp")));
